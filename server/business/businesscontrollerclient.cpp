@@ -9,6 +9,7 @@
 #include "records/fileutility.h"
 #include "records/jp2image.h"
 #include "records/mysqlconnectioninfo.h"
+#include "records/safetext.h"
 #include "records/utility.h"
 #include "server/business/resultchecksum.h"
 #include "server/business/terminalsettings.h"
@@ -367,7 +368,7 @@ void BusinessControllerClient::orderNumberUpdated(quint64 clientId, const QStrin
     // The marker is quoted as every marker of the log is; its detail reads as
     // it is written.
     (qInfo() << LOG_ENTER_FUNCTION).noquote() << "Student enter with ordernumber: "
-                                              << Utility::getInstance()->logText(orderNumber);
+                                              << SafeText::logText(orderNumber);
     EnterResponseMessage reply(true);
     OrderNumberCheck check;
     check.setStatus(1);
@@ -399,8 +400,8 @@ void BusinessControllerClient::orderNumberUpdated(quint64 clientId, const QStrin
         check = OrderNumberCheck();
         check.setStatus(1);
         qWarning().noquote() << "BusinessControllerClient::orderNumberUpdated: the database could not be reached"
-                                " for course" << Utility::getInstance()->logText(courseCode) << "order number"
-                             << Utility::getInstance()->logText(orderNumber);
+                                " for course" << SafeText::logText(courseCode) << "order number"
+                             << SafeText::logText(orderNumber);
     }
     (qInfo() << LOG_ENTER_FUNCTION).noquote() << "Student enter with Id: " << check.getID();
 
@@ -647,25 +648,24 @@ void BusinessControllerClient::warnKept(const TerminalJournal::Record &record)
                    << record.entryId << "is kept and will be stored when it returns";
     else
         qWarning().noquote() << "BusinessControllerClient: the database could not be reached: the result of entry"
-                             << record.entryId << "in course" << Utility::getInstance()->logText(record.courseCode)
+                             << record.entryId << "in course" << SafeText::logText(record.courseCode)
                              << "is kept and will be stored when it returns";
 }
 
 void BusinessControllerClient::warnKeptInMemory(const TerminalJournal::Record &record) const
 {
     const EntryNote note = noteOf(record.entryId);
-    const Utility *utility = Utility::getInstance();
     const QString orderNumber =
-        note.orderNumber.isEmpty() ? QStringLiteral("unknown") : utility->logText(note.orderNumber);
+        note.orderNumber.isEmpty() ? QStringLiteral("unknown") : SafeText::logText(note.orderNumber);
     const QString known = note.storedCourseCode.isEmpty() ? note.courseCode : note.storedCourseCode;
-    const QString course = known.isEmpty() ? QStringLiteral("unknown") : utility->logText(known);
+    const QString course = known.isEmpty() ? QStringLiteral("unknown") : SafeText::logText(known);
     QDebug line = qCritical().nospace().noquote();
     line << "BusinessControllerClient: the journal cannot be written: ";
     if (record.kind == TerminalJournal::Record::Start)
         line << "the start of entry " << record.entryId << " (course " << course << ", order number "
              << orderNumber << ")";
     else
-        line << "the result of entry " << record.entryId << " (course " << utility->logText(record.courseCode)
+        line << "the result of entry " << record.entryId << " (course " << SafeText::logText(record.courseCode)
              << ", order number " << orderNumber << ", score " << record.score << ")";
     line << " is kept in memory only until it is stored";
 }
@@ -746,7 +746,7 @@ bool BusinessControllerClient::inItsSitting(const TerminalJournal::Record &recor
                                             const MySqlConnectionClient::ResultBasis &basis)
 {
     const QDateTime arrived = QDateTime::fromString(record.time, "yyyy-MM-dd hh:mm:ss");
-    const QString course = Utility::getInstance()->logText(basis.courseCode);
+    const QString course = SafeText::logText(basis.courseCode);
     if (basis.lastReset.isValid() && basis.lastReset > arrived) {
         qWarning().noquote() << "BusinessControllerClient::contestResultUpdated: entry" << record.entryId
                              << "in course" << course << "was reset at"
@@ -786,7 +786,7 @@ BusinessControllerClient::Outcome BusinessControllerClient::storeResult(MySqlCon
         return failed(failure, record);
     if (!basis.found) {
         qWarning().noquote() << "BusinessControllerClient::contestResultUpdated: there is no entry" << entryId
-                             << "in course" << Utility::getInstance()->logText(record.courseCode)
+                             << "in course" << SafeText::logText(record.courseCode)
                              << ": its result is not stored";
         return Outcome::Refused;
     }
@@ -830,7 +830,7 @@ BusinessControllerClient::Outcome BusinessControllerClient::storeResult(MySqlCon
             return failed(failure, record);
         if (!held) {
             qWarning().noquote() << "BusinessControllerClient::contestResultUpdated: the result of entry"
-                                 << entryId << "in course" << Utility::getInstance()->logText(write.courseCode)
+                                 << entryId << "in course" << SafeText::logText(write.courseCode)
                                  << "was not stored";
             return Outcome::Refused;
         }
