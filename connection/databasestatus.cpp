@@ -37,13 +37,21 @@ bool DatabaseStatus::isWatched(const QSqlDatabase &db) const
 
 void DatabaseStatus::reportReachable(const QSqlDatabase &db)
 {
+    bool back = false;
+    bool over = false;
     {
         const std::lock_guard<std::mutex> locker(m_lock);
-        if (m_reachable || !isWatched(db))
+        if ((m_reachable && !m_away) || !isWatched(db))
             return;
+        back = !m_reachable;
+        over = m_away;
         m_reachable = true;
+        m_away = false;
     }
-    emit reachable();
+    if (over)
+        emit outageOver();
+    if (back)
+        emit reachable();
 }
 
 void DatabaseStatus::reportUnreachable(const QSqlDatabase &db)
@@ -61,4 +69,32 @@ bool DatabaseStatus::isReachable() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     return m_reachable;
+}
+
+void DatabaseStatus::reportLost()
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        if (m_away)
+            return;
+        m_away = true;
+    }
+    emit outageBegan();
+}
+
+void DatabaseStatus::reportFound()
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        if (!m_away)
+            return;
+        m_away = false;
+    }
+    emit outageOver();
+}
+
+bool DatabaseStatus::isAway() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_away;
 }
