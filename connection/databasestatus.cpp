@@ -73,24 +73,23 @@ bool DatabaseStatus::isReachable() const
 
 void DatabaseStatus::reportLost()
 {
-    {
-        const std::lock_guard<std::mutex> locker(m_lock);
-        if (m_away)
-            return;
-        m_away = true;
-    }
-    emit outageBegan();
+    if (setAway(true))
+        emit outageBegan();
 }
 
 void DatabaseStatus::reportFound()
 {
-    {
-        const std::lock_guard<std::mutex> locker(m_lock);
-        if (!m_away)
-            return;
-        m_away = false;
-    }
-    emit outageOver();
+    if (setAway(false))
+        emit outageOver();
+}
+
+bool DatabaseStatus::setAway(bool away)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_away == away)
+        return false;
+    m_away = away;
+    return true;
 }
 
 bool DatabaseStatus::isAway() const

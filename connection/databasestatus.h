@@ -58,6 +58,8 @@ signals:
 private:
     DatabaseStatus();
     bool isWatched(const QSqlDatabase &db) const;
+    // False when it was so already.
+    bool setAway(bool away);
 
     mutable std::mutex m_lock;
     bool m_watching = false;

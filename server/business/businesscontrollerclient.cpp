@@ -129,34 +129,14 @@ bool BusinessControllerClient::isNotTestTheoryResult(const QString &contentNumbe
     return settings && settings->isNotTestTheoryResult(contentNumber);
 }
 
-bool BusinessControllerClient::openJournal(const QString &path)
+TerminalWrites &BusinessControllerClient::writes()
 {
-    return m_writes.openJournal(path);
+    return m_writes;
 }
 
-void BusinessControllerClient::startReplay()
-{
-    m_writes.startReplay();
-}
-
-void BusinessControllerClient::stopReplay()
-{
-    m_writes.stopReplay();
-}
-
-int BusinessControllerClient::pendingWrites() const
-{
-    return m_writes.pendingWrites();
-}
-
-const TerminalSessions &BusinessControllerClient::sessions() const
+TerminalSessions &BusinessControllerClient::sessions()
 {
     return m_sessions;
-}
-
-void BusinessControllerClient::closeTerminalConnections()
-{
-    m_sessions.closeAll();
 }
 
 BusinessControllerClient::Connection BusinessControllerClient::sessionFor(quint64 clientId) const

@@ -60,16 +60,12 @@ public:
     void setMainConnection(MySqlConnection *mainConnection);
     void setIOController(IOController *controller);
 
-    // The terminals' writes: see TerminalWrites.
-    bool openJournal(const QString &path);
-    void startReplay();
-    void stopReplay();
-    int pendingWrites() const;
-
-    const TerminalSessions &sessions() const;
-    // For the way out: the listener's destructor closes the terminals
-    // without telling onClientRemoved.
-    void closeTerminalConnections();
+    // The terminals' writes (their journal and its replay) and their
+    // database sessions. For the way out, the sessions are closed all at
+    // once: the listener's destructor closes the terminals without telling
+    // onClientRemoved.
+    TerminalWrites &writes();
+    TerminalSessions &sessions();
 
     // The data of a result sheet with its checksum verified; the caller owns
     // it. Null when the entry is not found. A terminal whose connection is

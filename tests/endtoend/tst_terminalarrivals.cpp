@@ -167,7 +167,7 @@ void TestTerminalArrivals::initTestCase()
     connect(client, &BusinessControllerClient::notifyContestResultStored, this,
             [this](int id, int, int, bool, const QString &) { stored(QString("result %1").arg(id)); },
             Qt::DirectConnection);
-    client->startReplay();
+    client->writes().startReplay();
     quint64 holderId = 0;
     QVERIFY2(connectTerminal(m_holder, &holderId), qPrintable(m_holder.errorString()));
 }
@@ -178,7 +178,7 @@ void TestTerminalArrivals::cleanupTestCase()
     m_holder.close();
     // Joins the listener, the handler queue and every connection.
     IOController::destroyInstance();
-    BusinessControllerClient::getInstance()->stopReplay();
+    BusinessControllerClient::getInstance()->writes().stopReplay();
     m_db = QSqlDatabase();
     m_folder.reset();
 }
@@ -210,7 +210,7 @@ void TestTerminalArrivals::storedOnce()
     if (goneFirst) {
         // Both kept as they arrived, their handlers queued behind the held
         // one.
-        QTRY_COMPARE_WITH_TIMEOUT(client->pendingWrites(), 2, WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(client->writes().pendingWrites(), 2, WAIT_MS);
         terminal.close();
         // Removed now, whether or not the server has read the end yet: its
         // handlers are dropped before the queue moves on.
@@ -224,7 +224,7 @@ void TestTerminalArrivals::storedOnce()
     QTRY_COMPARE_WITH_TIMEOUT(scalar(m_db, QString("SELECT TrangThai FROM khoathi_thisinh WHERE ID = %1").arg(entry))
                                   .toInt(),
                               2, WAIT_MS);
-    QTRY_COMPARE_WITH_TIMEOUT(client->pendingWrites(), 0, WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(client->writes().pendingWrites(), 0, WAIT_MS);
     const QString by = goneFirst ? "replay" : "handler";
     QCOMPARE(storedBy(QString::number(entry)),
              (QStringList{QString("start %1 by %2").arg(entry).arg(by), QString("result %1 by %2").arg(entry).arg(by)}));
