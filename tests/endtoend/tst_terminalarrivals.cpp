@@ -12,8 +12,6 @@
 #include "tests/support/testmain.h"
 #include "tests/support/workfolder.h"
 
-#include <QSet>
-
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -100,7 +98,6 @@ private:
     // What was stored, "start <entry>" or "result <entry>", and by whom.
     void stored(const QString &what);
     QStringList storedBy(const QString &who) const;
-    bool connectTerminal(TestTerminal &terminal, quint64 *id);
 
     std::unique_ptr<WorkFolder> m_folder;
     QSqlDatabase m_db;
@@ -108,18 +105,6 @@ private:
     mutable std::mutex m_storedLock;
     QStringList m_stored;
 };
-
-bool TestTerminalArrivals::connectTerminal(TestTerminal &terminal, quint64 *id)
-{
-    const QSet<quint64> before = clientIds();
-    if (!terminal.connectTo("127.0.0.1", m_folder->port()) || !terminal.handshake())
-        return false;
-    const QSet<quint64> added = clientIds() - before;
-    if (added.size() != 1)
-        return false;
-    *id = *added.begin();
-    return true;
-}
 
 void TestTerminalArrivals::stored(const QString &what)
 {
@@ -169,7 +154,8 @@ void TestTerminalArrivals::initTestCase()
             Qt::DirectConnection);
     client->writes().startReplay();
     quint64 holderId = 0;
-    QVERIFY2(connectTerminal(m_holder, &holderId), qPrintable(m_holder.errorString()));
+    QVERIFY2(TerminalSteps::connectTerminal(m_holder, m_folder->port(), &holderId),
+             qPrintable(m_holder.errorString()));
 }
 
 void TestTerminalArrivals::cleanupTestCase()
@@ -198,7 +184,8 @@ void TestTerminalArrivals::storedOnce()
     BusinessControllerClient *client = BusinessControllerClient::getInstance();
     TestTerminal terminal;
     quint64 id = 0;
-    QVERIFY2(connectTerminal(terminal, &id), qPrintable(terminal.errorString()));
+    QVERIFY2(TerminalSteps::connectTerminal(terminal, m_folder->port(), &id),
+             qPrintable(terminal.errorString()));
     if (goneFirst) {
         QueueHold::instance().arm();
         QVERIFY(m_holder.sendFrame(Messages::ContestName, Messages::contestNameRequest()));
@@ -221,15 +208,14 @@ void TestTerminalArrivals::storedOnce()
         QString error;
         QVERIFY2(TerminalSteps::readContestNames(m_holder, &names, &error, WAIT_MS), qPrintable(error));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(scalar(m_db, QString("SELECT TrangThai FROM khoathi_thisinh WHERE ID = %1").arg(entry))
-                                  .toInt(),
-                              2, WAIT_MS);
+    const QString entryRow = QString(" FROM khoathi_thisinh WHERE ID = %1").arg(entry);
+    QTRY_COMPARE_WITH_TIMEOUT(scalar(m_db, "SELECT TrangThai" + entryRow).toInt(), 2, WAIT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(client->writes().pendingWrites(), 0, WAIT_MS);
     const QString by = goneFirst ? "replay" : "handler";
-    QCOMPARE(storedBy(QString::number(entry)),
-             (QStringList{QString("start %1 by %2").arg(entry).arg(by), QString("result %1 by %2").arg(entry).arg(by)}));
-    QCOMPARE(scalar(m_db, QString("SELECT DiemMoPhong FROM khoathi_thisinh WHERE ID = %1").arg(entry)).toInt(), 41);
-    QCOMPARE(scalar(m_db, QString("SELECT ChiTietThi FROM khoathi_thisinh WHERE ID = %1").arg(entry)).toInt(), 1);
+    QCOMPARE(storedBy(QString::number(entry)), (QStringList{QString("start %1 by %2").arg(entry).arg(by),
+                                                            QString("result %1 by %2").arg(entry).arg(by)}));
+    QCOMPARE(scalar(m_db, "SELECT DiemMoPhong" + entryRow).toInt(), 41);
+    QCOMPARE(scalar(m_db, "SELECT ChiTietThi" + entryRow).toInt(), 1);
 }
 
 ORV_TEST_MAIN_GUI(TestTerminalArrivals)

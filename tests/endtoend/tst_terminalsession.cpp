@@ -77,15 +77,7 @@ private:
 
 bool TestTerminalSession::connectTerminal(TestTerminal &terminal, quint64 *id)
 {
-    const QSet<quint64> before = clientIds();
-    if (!terminal.connectTo("127.0.0.1", m_folder->port()) || !terminal.handshake())
-        return false;
-    // The challenge is sent once the connection is registered.
-    const QSet<quint64> added = clientIds() - before;
-    if (added.size() != 1)
-        return false;
-    *id = *added.begin();
-    return true;
+    return TerminalSteps::connectTerminal(terminal, m_folder->port(), id);
 }
 
 void TestTerminalSession::initTestCase()

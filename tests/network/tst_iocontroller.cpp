@@ -210,7 +210,6 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_arrived.emplace_back(clientId, message.getType());
-        m_given.emplace_back(clientId, m_arrived.size());
         return m_arrived.size();
     }
     // With the events the hub had passed on for the client by then.
@@ -235,17 +234,6 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return QVector<quint64>(m_removed.begin(), m_removed.end());
     }
-    // The tokens given to the connection's messages, in arrival order.
-    QVector<quint64> givenTo(quint64 clientId) const
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        QVector<quint64> tokens;
-        for (const auto &given : m_given) {
-            if (given.first == clientId)
-                tokens << given.second;
-        }
-        return tokens;
-    }
     // The tokens handed back for the connection's handlers, in the order
     // they ran; each after as many of its events as handlers ran before it.
     QVector<quint64> handedBackTo(quint64 clientId, bool *eachBeforeItsHandler = nullptr) const
@@ -263,14 +251,18 @@ public:
             *eachBeforeItsHandler = inTurn;
         return tokens;
     }
-    // The types of the messages the connection's frames carried, in order.
-    QVector<int> arrivedFrom(quint64 clientId) const
+    // The types of the messages the connection's frames carried, in order,
+    // and the tokens they were given.
+    QVector<int> arrivedFrom(quint64 clientId, QVector<quint64> *tokens = nullptr) const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         QVector<int> types;
-        for (const auto &arrived : m_arrived) {
-            if (arrived.first == clientId)
-                types << arrived.second;
+        for (size_t i = 0; i < m_arrived.size(); ++i) {
+            if (m_arrived[i].first != clientId)
+                continue;
+            types << m_arrived[i].second;
+            if (tokens)
+                *tokens << quint64(i + 1);
         }
         return types;
     }
@@ -285,7 +277,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<std::pair<quint64, int>> m_arrived;
-    std::vector<std::pair<quint64, quint64>> m_given;
     std::vector<HandedBack> m_handedBack;
     std::vector<quint64> m_accepted;
     std::vector<quint64> m_removed;
@@ -1086,9 +1077,10 @@ void TestIOController::arrivalTokenGoesWithItsHandler()
                              + F::encode(M::ContestName, M::contestNameRequest())));
     const QStringList calls{"answer", "enter", "start", "result", "courses"};
     QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().callsBy(0), calls, REPLY_TIMEOUT_MS);
-    QCOMPARE(server.connections.givenTo(0).size(), calls.size());
+    QVector<quint64> given;
+    QCOMPARE(server.connections.arrivedFrom(0, &given).size(), calls.size());
     bool eachBeforeItsHandler = false;
-    QCOMPARE(server.connections.handedBackTo(0, &eachBeforeItsHandler), server.connections.givenTo(0));
+    QCOMPARE(server.connections.handedBackTo(0, &eachBeforeItsHandler), given);
     QVERIFY(eachBeforeItsHandler);
 }
 
