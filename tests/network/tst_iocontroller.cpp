@@ -109,6 +109,12 @@ public:
             count += e.clientId == clientId ? 1 : 0;
         return count;
     }
+    // Every terminal's events so far.
+    int callCount() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return int(m_calls.size());
+    }
     // The events of one terminal, in the order they ran: "enter", "start",
     // "review", "result", "courses", "answer".
     QStringList callsBy(quint64 clientId) const
@@ -212,10 +218,10 @@ public:
         m_arrived.emplace_back(clientId, message.getType());
         return m_arrived.size();
     }
-    // With the events the hub had passed on for the client by then.
+    // With the events the hub had passed on by then.
     void onHandlerStarting(quint64 clientId, quint64 token) override
     {
-        const int callsBefore = TestBusiness::instance().callsBy(clientId).size();
+        const int callsBefore = TestBusiness::instance().callCount();
         std::lock_guard<std::mutex> guard(m_mutex);
         m_handedBack.push_back({clientId, token, callsBefore});
     }
@@ -235,7 +241,8 @@ public:
         return QVector<quint64>(m_removed.begin(), m_removed.end());
     }
     // The tokens handed back for the connection's handlers, in the order
-    // they ran; each after as many of its events as handlers ran before it.
+    // they ran; for a connection alone, each after as many events as
+    // handlers ran before it.
     QVector<quint64> handedBackTo(quint64 clientId, bool *eachBeforeItsHandler = nullptr) const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
