@@ -37,13 +37,21 @@ bool DatabaseStatus::isWatched(const QSqlDatabase &db) const
 
 void DatabaseStatus::reportReachable(const QSqlDatabase &db)
 {
+    bool back = false;
+    bool over = false;
     {
         const std::lock_guard<std::mutex> locker(m_lock);
-        if (m_reachable || !isWatched(db))
+        if ((m_reachable && !m_away) || !isWatched(db))
             return;
+        back = !m_reachable;
+        over = m_away;
         m_reachable = true;
+        m_away = false;
     }
-    emit reachable();
+    if (over)
+        emit outageOver();
+    if (back)
+        emit reachable();
 }
 
 void DatabaseStatus::reportUnreachable(const QSqlDatabase &db)
@@ -61,4 +69,31 @@ bool DatabaseStatus::isReachable() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     return m_reachable;
+}
+
+void DatabaseStatus::reportLost()
+{
+    if (setAway(true))
+        emit outageBegan();
+}
+
+void DatabaseStatus::reportFound()
+{
+    if (setAway(false))
+        emit outageOver();
+}
+
+bool DatabaseStatus::setAway(bool away)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    if (m_away == away)
+        return false;
+    m_away = away;
+    return true;
+}
+
+bool DatabaseStatus::isAway() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_away;
 }

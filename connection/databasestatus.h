@@ -7,11 +7,20 @@
 
 #include <mutex>
 
-// Whether the main database server can be reached, as the statements of
-// every thread find it: an outage starts with the first statement that
-// cannot reach the server and ends with the first one that succeeds. Other
-// failures (a refused value, a missing table) prove the server is there and
-// change nothing.
+// Whether the main database server can be reached, seen two ways.
+//
+// As the statements of every thread find it: an outage of the statements
+// starts with the first statement that cannot reach the server and ends with
+// the first one that succeeds. Other failures (a refused value, a missing
+// table) prove the server is there and change nothing. The query helper
+// reports each statement.
+//
+// As the program acts on it: an outage begins when a caller that found the
+// server unreachable says so (reportLost), and from then on those who ask
+// (isAway: the terminals' admissions, sessions and writes) try no statement
+// for it, until a statement on the watched database succeeds again or the
+// caller that probes for it says it is back (reportFound). Whoever found it,
+// it begins once, and outageBegan tells it once.
 //
 // Only statements on the watched database count, so a theory-test database
 // or the local video list cannot end an outage of the main one; until a
@@ -31,14 +40,26 @@ public:
 
     bool isReachable() const;
 
+    // A statement or an opening found the server unreachable: begins the
+    // outage the program acts on, unless one is under way.
+    void reportLost();
+    // A statement reached the server: the outage, if any, is over.
+    void reportFound();
+    bool isAway() const;
+
 signals:
     // Emitted on the thread whose statement found the change.
     void unreachable();
     void reachable();
+    // The outage the program acts on; emitted on the thread that found it.
+    void outageBegan();
+    void outageOver();
 
 private:
     DatabaseStatus();
     bool isWatched(const QSqlDatabase &db) const;
+    // False when it was so already.
+    bool setAway(bool away);
 
     mutable std::mutex m_lock;
     bool m_watching = false;
@@ -46,6 +67,7 @@ private:
     int m_port = 0;
     QString m_databaseName;
     bool m_reachable = true;
+    bool m_away = false;
 };
 
 #endif // CONNECTION_DATABASESTATUS_H

@@ -28,6 +28,15 @@ public:
     // Whether the text holds any character U+0000 to U+001F.
     static bool hasControls(const QString &text);
 
+    // A text a terminal sent, as a log line may hold it: in double quotes,
+    // a quote and a backslash escaped with a backslash, a control, format or
+    // line-separating character as \n, \r, \t or \uXXXX, and cut after
+    // LOG_TEXT_CHARS characters (then followed by "... (N characters)"), so
+    // that what a peer sends never starts a line of its own nor floods the
+    // log.
+    static constexpr int LOG_TEXT_CHARS = 200;
+    static QString logText(const QString &text);
+
 private:
     static QString cleaned(const QString &name);
     // The longest start of `text` ending on a character boundary whose UTF-8

@@ -90,7 +90,7 @@ BusinessController::BusinessController() : QObject(nullptr)
     client->setIOController(io);
     if (ownsFolder) {
         // Before the listener starts: the first terminal's writes are kept too.
-        client->openJournal(TERMINAL_JOURNAL_PATH);
+        client->writes().openJournal(TERMINAL_JOURNAL_PATH);
         io->setClientConnectionListener(client);
         io->createListenThread(m_fileUtility->readTcpConnectionConfig());
     }

@@ -22,7 +22,13 @@ public:
     // the queue, or if the handler never runs), and what the handler will
     // need and takes long to set up (the terminal's database session) is set
     // up here, holding up this terminal only, never the handler queue.
-    virtual void onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
+    // Returns the token of what was kept, 0 when nothing was: it goes with
+    // the handler through the queue.
+    virtual quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
+    // On the handler-queue thread, just before each handler runs: the token
+    // its message got at its arrival. A handler dropped from the queue (its
+    // connection closed) never comes here: onClientRemoved follows.
+    virtual void onHandlerStarting(quint64 clientId, quint64 token) = 0;
     // After the connection has left the registry and been destroyed: its
     // terminal went away, answered the handshake wrongly, stopped reading, or
     // removeClient was called. On the thread that removed it (the

@@ -338,15 +338,16 @@ bool IOController::enqueueHandler(BaseHandler *handler)
     // and may wait for the database. Only this connection's receive thread
     // queues its handlers, and its removal waits for that thread, so the
     // place counted stays its own meanwhile.
+    quint64 token = 0;
     if (ClientConnectionListener *listener = m_connectionListener) {
         if (const BaseMessage *message = handler->getMessage())
-            listener->onMessageArriving(clientId, *message);
+            token = listener->onMessageArriving(clientId, *message);
     }
     {
         RecursiveMutexLocker locker(m_queueLock);
         if (!locker.isLocked())
             return true;
-        m_handlerQueue.push_back(std::move(owned));
+        m_handlerQueue.push_back(QueuedHandler{std::move(owned), token});
     }
     wakeQueue();
     return true;
@@ -375,12 +376,12 @@ void IOController::takeQueued(quint64 clientId,
     const auto count = m_handlersOf.find(clientId);
     if (count == m_handlersOf.end())
         return;
-    std::deque<std::unique_ptr<BaseHandler>> kept;
-    for (std::unique_ptr<BaseHandler> &handler : m_handlerQueue) {
-        if (quint32(handler->getClientId()) == clientId)
-            dropped->push_back(std::move(handler));
+    std::deque<QueuedHandler> kept;
+    for (QueuedHandler &queued : m_handlerQueue) {
+        if (quint32(queued.handler->getClientId()) == clientId)
+            dropped->push_back(std::move(queued.handler));
         else
-            kept.push_back(std::move(handler));
+            kept.push_back(std::move(queued));
     }
     m_handlerQueue.swap(kept);
     // The one running, if any, is still counted: it releases the removal.
@@ -435,14 +436,14 @@ bool IOController::takeGone(quint64 *clientId)
     return true;
 }
 
-std::unique_ptr<BaseHandler> IOController::takeHandler()
+IOController::QueuedHandler IOController::takeHandler()
 {
     RecursiveMutexLocker locker(m_queueLock);
     if (!locker.isLocked() || m_handlerQueue.empty())
-        return nullptr;
-    std::unique_ptr<BaseHandler> handler = std::move(m_handlerQueue.front());
+        return QueuedHandler();
+    QueuedHandler next = std::move(m_handlerQueue.front());
     m_handlerQueue.pop_front();
-    return handler;
+    return next;
 }
 
 void IOController::processHandlerQueue()
@@ -463,17 +464,19 @@ void IOController::processHandlerQueue()
             waitForWork(nextStartNs);
             continue;
         }
-        std::unique_ptr<BaseHandler> handler = takeHandler();
-        if (!handler) {
+        QueuedHandler next = takeHandler();
+        if (!next.handler) {
             waitForWork(-1);
             continue;
         }
         nextStartNs = nowNs + QUEUE_CYCLE_MS * NS_PER_MS;
         if (m_startObserver)
             m_startObserver(nowNs);
-        const quint64 clientId = quint32(handler->getClientId());
-        handler->handle(clientId, handler->getMessage());
-        handler.reset();
+        const quint64 clientId = quint32(next.handler->getClientId());
+        if (ClientConnectionListener *listener = m_connectionListener)
+            listener->onHandlerStarting(clientId, next.token);
+        next.handler->handle(clientId, next.handler->getMessage());
+        next.handler.reset();
         handlerDone(clientId);
     }
 }

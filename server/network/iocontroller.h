@@ -112,9 +112,11 @@ public:
 
     // The queue owns the handler (and its message) from now on. Tells the
     // connection listener (onMessageArriving) on the caller's thread before
-    // it queues it. False, with the handler destroyed, the listener not told
-    // and a warning naming the client, when its client already has
-    // MAX_QUEUED_PER_CLIENT handlers queued or running.
+    // it queues it, and keeps the token the listener returns with it until
+    // it hands it back (onHandlerStarting) just before the handler runs.
+    // False, with the handler destroyed, the listener not told and a warning
+    // naming the client, when its client already has MAX_QUEUED_PER_CLIENT
+    // handlers queued or running.
     bool enqueueHandler(BaseHandler *handler) override;
     // Queued by a connection's receive thread when its terminal has gone (or
     // went past its limit): drops its queued handlers, and once the one
@@ -143,6 +145,13 @@ public:
     void removeClient(quint64 clientId);
 
 private:
+    // A handler waiting its turn, with what the connection listener kept
+    // of its message at its arrival.
+    struct QueuedHandler
+    {
+        std::unique_ptr<BaseHandler> handler;
+        quint64 token = 0;
+    };
 
     void listenLoop();
     bool openListenSocket();
@@ -152,7 +161,7 @@ private:
     // Under the queue lock: the next removal that may run now, or the next
     // handler once its cycle has come. False when neither.
     bool takeGone(quint64 *clientId);
-    std::unique_ptr<BaseHandler> takeHandler();
+    QueuedHandler takeHandler();
     // Counts the terminal's handler as run; releases a removal waiting for
     // its last one.
     void handlerDone(quint64 clientId);
@@ -181,7 +190,7 @@ private:
     std::atomic_int m_error{0};
     std::atomic<ClientConnectionListener *> m_connectionListener{nullptr};
     RecursiveMutex m_queueLock;
-    std::deque<std::unique_ptr<BaseHandler>> m_handlerQueue;
+    std::deque<QueuedHandler> m_handlerQueue;
     // Handlers queued or running, by terminal; a gone terminal's removal
     // waits in m_goneWaiting while it has any, then in m_goneReady.
     std::unordered_map<quint64, int> m_handlersOf;

@@ -10,6 +10,7 @@
 #include "server/business/businesscontrollerclient.h"
 #include "server/business/resultchecksum.h"
 #include "server/network/iocontroller.h"
+#include "server/protocol/contestentermessage.h"
 #include "tests/support/provinceunitrows.h"
 #include "tests/support/testdb.h"
 #include "tests/support/testmain.h"
@@ -277,8 +278,9 @@ void TestBusinessControllerServices::candidateRowsFollowTheDatabase()
     // result: the database and the rows of those two candidates follow.
     const quint64 terminal = 9001;
     BusinessControllerClient *client = BusinessControllerClient::getInstance();
-    client->insertNewDbConnection(terminal);
-    QVERIFY(client->findConnection(terminal));
+    client->onClientAccepted(terminal);
+    client->onMessageArriving(terminal, ContestEnterMessage());
+    QVERIFY(client->sessions().find(terminal).get());
     QSignalSpy courseInfo(m_controller, &BusinessController::notifyUpdateCourseInfo);
     client->infoConfirmUpdated(terminal, m_entry[3], true, false);
     client->infoConfirmUpdated(terminal, m_entry[1], true, false);
@@ -302,7 +304,7 @@ void TestBusinessControllerServices::candidateRowsFollowTheDatabase()
     QCOMPARE(cell(first, Score).toInt(), 30);
     QCOMPARE(cell(first, State).toInt(), 2);
     QCOMPARE(cell(modelRowOf(m_entry[4]), EndTime).toString(), QString());
-    client->removeDbConnection(terminal);
+    client->onClientRemoved(terminal);
 
     // A result for a candidate of another course changes no row but still
     // refreshes the course's counters.

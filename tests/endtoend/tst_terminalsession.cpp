@@ -77,15 +77,7 @@ private:
 
 bool TestTerminalSession::connectTerminal(TestTerminal &terminal, quint64 *id)
 {
-    const QSet<quint64> before = clientIds();
-    if (!terminal.connectTo("127.0.0.1", m_folder->port()) || !terminal.handshake())
-        return false;
-    // The challenge is sent once the connection is registered.
-    const QSet<quint64> added = clientIds() - before;
-    if (added.size() != 1)
-        return false;
-    *id = *added.begin();
-    return true;
+    return TerminalSteps::connectTerminal(terminal, m_folder->port(), id);
 }
 
 void TestTerminalSession::initTestCase()
@@ -408,15 +400,15 @@ void TestTerminalSession::terminalGone()
     quint64 id = 0;
     QVERIFY2(connectTerminal(terminal, &id), qPrintable(terminal.errorString()));
     // Connected and greeted, it holds no session until it asks for something.
-    QCOMPARE(BusinessControllerClient::getInstance()->findConnection(id), nullptr);
+    QCOMPARE(BusinessControllerClient::getInstance()->sessions().find(id).get(), nullptr);
     QCOMPARE(sessionsOn(m_db, m_folder->mainDbName()), sessions);
     sitUntilStored(terminal, 23, 40, 35, true, "1B;2B");
-    QVERIFY(BusinessControllerClient::getInstance()->findConnection(id) != nullptr);
+    QVERIFY(BusinessControllerClient::getInstance()->sessions().find(id).get() != nullptr);
     QCOMPARE(sessionsOn(m_db, m_folder->mainDbName()), sessions + 1);
 
     terminal.close();
     QTRY_VERIFY(!clientIds().contains(id));
-    QCOMPARE(BusinessControllerClient::getInstance()->findConnection(id), nullptr);
+    QCOMPARE(BusinessControllerClient::getInstance()->sessions().find(id).get(), nullptr);
     QTRY_COMPARE(sessionsOn(m_db, m_folder->mainDbName()), sessions);
 
     // The sheet of its last result still prints, from the operator's
@@ -443,7 +435,7 @@ void TestTerminalSession::lostConnectionsReopened()
     Messages::ContestNameFields names;
     QString error;
     QVERIFY2(requestContestNames(terminal, &names, &error), qPrintable(error));
-    QVERIFY(BusinessControllerClient::getInstance()->findConnection(id) != nullptr);
+    QVERIFY(BusinessControllerClient::getInstance()->sessions().find(id).get() != nullptr);
 
     QVERIFY(TestDb::killSessions(m_db, m_folder->mainDbName()) > 0);
     Messages::EnterResponseFields reply;
@@ -468,7 +460,7 @@ void TestTerminalSession::lostConnectionsReopened()
     quint64 nextId = 0;
     QVERIFY2(connectTerminal(next, &nextId), qPrintable(next.errorString()));
     QVERIFY2(requestContestNames(next, &names, &error), qPrintable(error));
-    QVERIFY(BusinessControllerClient::getInstance()->findConnection(nextId) != nullptr);
+    QVERIFY(BusinessControllerClient::getInstance()->sessions().find(nextId).get() != nullptr);
     QVERIFY(TestDb::killSessions(m_db, m_folder->mainDbName()) > 0);
     QVERIFY2(enter(next, "C1", "26", &reply, &error), qPrintable(error));
     QCOMPARE(int(reply.status), 0);
@@ -502,7 +494,7 @@ void TestTerminalSession::connectionRetriedOnce()
     TestTerminal terminal;
     quint64 id = 0;
     QVERIFY2(connectTerminal(terminal, &id), qPrintable(terminal.errorString()));
-    QCOMPARE(BusinessControllerClient::getInstance()->findConnection(id), nullptr);
+    QCOMPARE(BusinessControllerClient::getInstance()->sessions().find(id).get(), nullptr);
 
     for (int request = 0; request < statuses.size(); ++request) {
         QVERIFY(m_folder->writeFile(config, request < failedRequests ? refused : settings));
@@ -513,7 +505,7 @@ void TestTerminalSession::connectionRetriedOnce()
         QVERIFY2(answered, qPrintable(error));
         QCOMPARE(int(reply.status), statuses.at(request));
     }
-    QCOMPARE(BusinessControllerClient::getInstance()->findConnection(id) != nullptr, failedRequests < 2);
+    QCOMPARE(BusinessControllerClient::getInstance()->sessions().find(id).get() != nullptr, failedRequests < 2);
 }
 
 void TestTerminalSession::contestNames()

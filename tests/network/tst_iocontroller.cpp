@@ -109,6 +109,12 @@ public:
             count += e.clientId == clientId ? 1 : 0;
         return count;
     }
+    // Every terminal's events so far.
+    int callCount() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return int(m_calls.size());
+    }
     // The events of one terminal, in the order they ran: "enter", "start",
     // "review", "result", "courses", "answer".
     QStringList callsBy(quint64 clientId) const
@@ -205,10 +211,19 @@ public:
         if (hook)
             hook(clientId);
     }
-    void onMessageArriving(quint64 clientId, const BaseMessage &message) override
+    // Each message gets a token of its own, counted from 1.
+    quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) override
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_arrived.emplace_back(clientId, message.getType());
+        return m_arrived.size();
+    }
+    // With the events the hub had passed on by then.
+    void onHandlerStarting(quint64 clientId, quint64 token) override
+    {
+        const int callsBefore = TestBusiness::instance().callCount();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_handedBack.push_back({clientId, token, callsBefore});
     }
     void onClientRemoved(quint64 clientId) override
     {
@@ -225,21 +240,51 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         return QVector<quint64>(m_removed.begin(), m_removed.end());
     }
-    // The types of the messages the connection's frames carried, in order.
-    QVector<int> arrivedFrom(quint64 clientId) const
+    // The tokens handed back for the connection's handlers, in the order
+    // they ran; for a connection alone, each after as many events as
+    // handlers ran before it.
+    QVector<quint64> handedBackTo(quint64 clientId, bool *eachBeforeItsHandler = nullptr) const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        QVector<quint64> tokens;
+        bool inTurn = true;
+        for (const HandedBack &handed : m_handedBack) {
+            if (handed.clientId != clientId)
+                continue;
+            inTurn = inTurn && handed.callsBefore == tokens.size();
+            tokens << handed.token;
+        }
+        if (eachBeforeItsHandler)
+            *eachBeforeItsHandler = inTurn;
+        return tokens;
+    }
+    // The types of the messages the connection's frames carried, in order,
+    // and the tokens they were given.
+    QVector<int> arrivedFrom(quint64 clientId, QVector<quint64> *tokens = nullptr) const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         QVector<int> types;
-        for (const auto &arrived : m_arrived) {
-            if (arrived.first == clientId)
-                types << arrived.second;
+        for (size_t i = 0; i < m_arrived.size(); ++i) {
+            if (m_arrived[i].first != clientId)
+                continue;
+            types << m_arrived[i].second;
+            if (tokens)
+                *tokens << quint64(i + 1);
         }
         return types;
     }
 
 private:
+    struct HandedBack
+    {
+        quint64 clientId;
+        quint64 token;
+        int callsBefore;
+    };
+
     mutable std::mutex m_mutex;
     std::vector<std::pair<quint64, int>> m_arrived;
+    std::vector<HandedBack> m_handedBack;
     std::vector<quint64> m_accepted;
     std::vector<quint64> m_removed;
     std::function<void(quint64)> m_acceptHook;
@@ -445,6 +490,7 @@ private slots:
     void connectionLimit();
     void closedConnectionDropsItsHandlers_data();
     void closedConnectionDropsItsHandlers();
+    void arrivalTokenGoesWithItsHandler();
     void nonReadingTerminal();
     void clientIdsNeverReused();
     void destroyWithTerminalsAndQueuedHandlers();
@@ -1011,6 +1057,8 @@ void TestIOController::closedConnectionDropsItsHandlers()
     const QVector<int> arrived = server.connections.arrivedFrom(1);
     QVERIFY(arrived.contains(M::InfoConfirm));
     QVERIFY(arrived.contains(M::ContestResult));
+    // What the listener kept of them is its own to store.
+    QCOMPARE(server.connections.handedBackTo(1), QVector<quint64>());
     QVERIFY(!server.client(1));
     QCOMPARE(log.count(overLimitLine(1)), ending == 2 ? 1 : 0);
 
@@ -1018,6 +1066,29 @@ void TestIOController::closedConnectionDropsItsHandlers()
     const QString problem = expectEnterResponse(stays, 21);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(TestBusiness::instance().callsBy(1), QStringList());
+}
+
+// What the connection listener kept of each message at its arrival goes
+// with the message's handler through the queue and comes back to it just
+// before that handler runs.
+void TestIOController::arrivalTokenGoesWithItsHandler()
+{
+    LiveServer server;
+    QVERIFY(server.start());
+    TestTerminal terminal;
+    QVERIFY(server.connect(terminal));
+    QVERIFY2(terminal.handshake(), qPrintable(terminal.errorString()));
+    using F = TestTerminalFrame;
+    QVERIFY(terminal.sendRaw(enterFrame(11) + F::encode(M::InfoConfirm, M::infoConfirm(true, 11, false))
+                             + F::encode(M::ContestResult, M::contestResult(30, 25, true, 11, "B2", "1,2"))
+                             + F::encode(M::ContestName, M::contestNameRequest())));
+    const QStringList calls{"answer", "enter", "start", "result", "courses"};
+    QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().callsBy(0), calls, REPLY_TIMEOUT_MS);
+    QVector<quint64> given;
+    QCOMPARE(server.connections.arrivedFrom(0, &given).size(), calls.size());
+    bool eachBeforeItsHandler = false;
+    QCOMPARE(server.connections.handedBackTo(0, &eachBeforeItsHandler), given);
+    QVERIFY(eachBeforeItsHandler);
 }
 
 void TestIOController::nonReadingTerminal()

@@ -1,6 +1,7 @@
 // Names and codes made file names (cleaned, cut to 255 bytes of UTF-8 on a
-// character boundary with the tail and, when cut, the code kept) and texts
-// with their control characters shown as spaces.
+// character boundary with the tail and, when cut, the code kept), texts
+// with their control characters shown as spaces, and what a terminal sent
+// as a log line holds it.
 
 #include "records/safetext.h"
 #include "tests/support/testmain.h"
@@ -14,6 +15,8 @@ private slots:
     void fileName();
     void withoutControls_data();
     void withoutControls();
+    void logText_data();
+    void logText();
 };
 
 void TestSafeText::fileName_data()
@@ -72,6 +75,28 @@ void TestSafeText::withoutControls()
     QCOMPARE(SafeText::withoutControls(text), expected);
     QCOMPARE(SafeText::hasControls(text), text != expected);
     QVERIFY(SafeText::withoutControls(QString()).isNull());
+}
+
+void TestSafeText::logText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("plain") << "C1" << "\"C1\"";
+    QTest::newRow("Vietnamese kept") << "Khóa một" << "\"Khóa một\"";
+    QTest::newRow("4-byte character kept") << QString::fromUtf8("7\xF0\x9F\x98\x80") << QString::fromUtf8("\"7\xF0\x9F\x98\x80\"");
+    QTest::newRow("quote and backslash") << "a\"b\\c" << "\"a\\\"b\\\\c\"";
+    QTest::newRow("line ends") << "13\r\n2026-01-01 forged" << "\"13\\r\\n2026-01-01 forged\"";
+    QTest::newRow("tab, NUL and escape") << QString("a\tb") + QChar(0) + QChar(0x1B) << "\"a\\tb\\u0000\\u001b\"";
+    QTest::newRow("next line and line separator") << QString("a") + QChar(0x85) + QChar(0x2028) << "\"a\\u0085\\u2028\"";
+    QTest::newRow("lone surrogate") << QString("a") + QChar(0xD800) << "\"a\\ud800\"";
+    QTest::newRow("long") << QString(65536, QChar('7'))
+                          << "\"" + QString(SafeText::LOG_TEXT_CHARS, QChar('7')) + "\"... (65536 characters)";
+}
+
+void TestSafeText::logText()
+{
+    QFETCH(QString, text);
+    QTEST(SafeText::logText(text), "logged");
 }
 
 ORV_TEST_MAIN_CORE(TestSafeText)

@@ -12,6 +12,19 @@ QSet<quint64> clientIds()
     return ids;
 }
 
+bool connectTerminal(TestTerminal &terminal, quint16 port, quint64 *id)
+{
+    const QSet<quint64> before = clientIds();
+    if (!terminal.connectTo("127.0.0.1", port) || !terminal.handshake())
+        return false;
+    // The challenge is sent once the connection is registered.
+    const QSet<quint64> added = clientIds() - before;
+    if (added.size() != 1)
+        return false;
+    *id = *added.begin();
+    return true;
+}
+
 bool enter(TestTerminal &terminal, const QByteArray &course, const QByteArray &order,
            Messages::EnterResponseFields *reply, QString *error)
 {

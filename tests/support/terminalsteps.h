@@ -17,6 +17,9 @@ using Messages = TestTerminalMessages;
 
 // The ids of the terminals the server holds now.
 QSet<quint64> clientIds();
+// Connects a terminal to the server on `port`, answers the handshake and
+// sets `id` to the id the server gave it.
+bool connectTerminal(TestTerminal &terminal, quint16 port, quint64 *id);
 
 // Sends an encrypted ContestEnter, as the terminals do, and reads the
 // encrypted answer. False (with the reason in `error`) when no answer of the
