@@ -34,8 +34,8 @@ class ClientSocketOwner;
 // the send cap reached, more handlers queued than the controller takes from
 // one connection, or a wrong handshake answer all end the connection: the
 // socket is shut down, the receive thread stops and asks the controller to
-// remove the connection, which it does on its handler-queue thread once that
-// thread has ended.
+// remove the connection, which the controller does on its handler-queue
+// thread once the receive thread has ended.
 class ClientSocket
 {
 public:
@@ -110,6 +110,7 @@ private:
     // False when the controller refused a handler: the connection has more
     // queued than it may, and nothing more it sends is read.
     bool parseMessages(std::string &accumulated);
+
     ClientSocketOwner *m_owner;
     const QString m_peerAddress;
     std::atomic<quint64> m_clientId{0};

@@ -1,9 +1,9 @@
 // The super-administrator's window over a running server: the whole video
 // list reaches a terminal on loopback (a listed file missing from videos/,
 // or too large to be held whole, reaches it not at all) and one box says
-// what went where, the partial
-// choice sends nothing, and the sign-out button is heard once. The business controller is a process
-// singleton: one working folder for the whole executable.
+// what went where, the partial choice sends nothing, and the sign-out button
+// is heard once. The business controller is a process singleton: one working
+// folder for the whole executable.
 
 #include "server/business/businesscontroller.h"
 #include "server/business/videodistributor.h"
