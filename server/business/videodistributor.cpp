@@ -127,9 +127,10 @@ private:
         start.setPath(path.toUtf8());
         if (!send(terminal, start))
             return;
-        for (int offset = 0; offset < bytes.size(); offset += VideoDistributor::CHUNK_SIZE) {
-            const int length = std::min(VideoDistributor::CHUNK_SIZE, bytes.size() - offset);
-            if (length < VideoDistributor::CHUNK_SIZE)
+        const int chunkSize = VideoDistributor::CHUNK_SIZE;
+        for (int offset = 0; offset < bytes.size(); offset += chunkSize) {
+            const int length = std::min(chunkSize, bytes.size() - offset);
+            if (length < chunkSize)
                 qInfo("size: %d", length);
             SyncVideoMessage chunk;
             // Framed before `bytes` goes: no copy of the chunk is needed.
