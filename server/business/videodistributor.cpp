@@ -16,13 +16,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
 
 const int DRAIN_POLL_MS = 1;
 const std::int64_t NS_PER_MS = 1000000;
+// A stop request is heard between two blocks of a long read.
+const qint64 READ_BLOCK_BYTES = 1024 * 1024;
 
 std::atomic_bool s_stopRequested{false};
 static_assert(std::atomic_bool::is_always_lock_free, "set from a signal handler");
@@ -33,24 +35,6 @@ struct Terminal
     std::shared_ptr<ClientSocket> socket;
     bool leftOut = false;
 };
-
-// How a terminal is named in the log: its address and connection number.
-QString logName(const Terminal &terminal)
-{
-    const QString address = terminal.socket ? terminal.socket->peerAddress() : QString();
-    return QString("%1 (connection %2)")
-        .arg(address.isEmpty() ? QStringLiteral("unknown address") : address)
-        .arg(terminal.id);
-}
-
-void leaveOut(Terminal *terminal, const char *why, VideoDistributor::Outcome *outcome)
-{
-    terminal->leftOut = true;
-    qWarning().noquote() << QString("Video send: terminal %1 %2; left out of the rest of this send")
-                                .arg(logName(*terminal), QLatin1String(why));
-    const QString address = terminal->socket ? terminal->socket->peerAddress() : QString();
-    outcome->terminalsLeftOut << (address.isEmpty() ? "#" + QString::number(terminal->id) : address);
-}
 
 enum class Room { Free, Gone, Stalled, Stopped };
 
@@ -82,10 +66,167 @@ Room waitForRoom(const ClientSocket &socket, quint64 frameBytes)
     }
 }
 
+// One call of distribute: the terminals it serves, in the order they
+// connected, and the slot clock that paces the one stream it sends.
+class DistributionRun
+{
+public:
+    DistributionRun(IOController *controller, VideoDistributor::Outcome *outcome)
+        : m_controller(controller),
+          m_outcome(outcome),
+          m_nextSlotNs(SteadyClock::nowNs())
+    {
+        if (!m_controller)
+            return;
+        for (const auto &client : m_controller->getClients())
+            m_terminals.push_back(Terminal{client.first, client.second, false});
+        std::sort(m_terminals.begin(), m_terminals.end(),
+                  [](const Terminal &a, const Terminal &b) { return a.id < b.id; });
+    }
+
+    bool anyLeft() const
+    {
+        return std::any_of(m_terminals.begin(), m_terminals.end(),
+                           [](const Terminal &t) { return !t.leftOut; });
+    }
+
+    // The file, already read whole, to every terminal still in the run.
+    void sendFile(const QString &path, const QByteArray &bytes)
+    {
+        for (Terminal &terminal : m_terminals) {
+            if (m_outcome->stopped)
+                return;
+            if (!terminal.leftOut)
+                sendTo(terminal, path, bytes);
+        }
+    }
+
+    // Counts the terminals served and logs what the run did.
+    void finish()
+    {
+        VideoDistributor::Outcome &outcome = *m_outcome;
+        if (outcome.stopped) {
+            qInfo() << "Video send stopped: the program is ending";
+            return;
+        }
+        outcome.terminalsServed = int(std::count_if(
+            m_terminals.begin(), m_terminals.end(), [](const Terminal &t) { return !t.leftOut; }));
+        qInfo().noquote() << QString("Video send: %1 file(s) to %2 terminal(s); %3 file(s) not sent, "
+                                     "%4 terminal(s) left out")
+                                 .arg(outcome.filesSent)
+                                 .arg(outcome.terminalsServed)
+                                 .arg(outcome.filesNotSent.size())
+                                 .arg(outcome.terminalsLeftOut.size());
+    }
+
+private:
+    // Start, chunks and end; stops at the first message that does not go.
+    void sendTo(Terminal &terminal, const QString &path, const QByteArray &bytes)
+    {
+        StartSyncVideoMessage start;
+        start.setPath(path.toUtf8());
+        if (!send(terminal, start))
+            return;
+        const int chunkSize = VideoDistributor::CHUNK_SIZE;
+        for (int offset = 0; offset < bytes.size(); offset += chunkSize) {
+            const int length = std::min(chunkSize, bytes.size() - offset);
+            if (length < chunkSize)
+                qInfo("size: %d", length);
+            SyncVideoMessage chunk;
+            // Framed before `bytes` goes: no copy of the chunk is needed.
+            chunk.setData(QByteArray::fromRawData(bytes.constData() + offset, length));
+            SteadyClock::sleepUntilNs(m_nextSlotNs);
+            if (!send(terminal, chunk))
+                return;
+            // The next slot follows this one; when the send waited for a
+            // slow terminal past it, the next slot starts now.
+            m_nextSlotNs = std::max(m_nextSlotNs + SLOT_NS, SteadyClock::nowNs());
+        }
+        send(terminal, EndSyncVideoMessage());
+    }
+
+    // False when the message did not go: the terminal is then left out, or
+    // the run is stopping.
+    bool send(Terminal &terminal, const BaseMessage &message)
+    {
+        if (terminal.leftOut || m_outcome->stopped)
+            return false;
+        const Room room = terminal.socket ? waitForRoom(*terminal.socket, message.getLength())
+                                          : Room::Gone;
+        if (room == Room::Stopped) {
+            m_outcome->stopped = true;
+            return false;
+        }
+        if (room == Room::Stalled) {
+            leaveOut(terminal, "took none of its data for 10 s");
+            return false;
+        }
+        if (room == Room::Gone || !m_controller->sendToClient(terminal.id, &message)) {
+            leaveOut(terminal, "is gone");
+            return false;
+        }
+        return true;
+    }
+
+    void leaveOut(Terminal &terminal, const char *why)
+    {
+        terminal.leftOut = true;
+        const QString address = terminal.socket ? terminal.socket->peerAddress() : QString();
+        qWarning().noquote() << QString("Video send: terminal %1 (connection %2) %3; left out of the "
+                                        "rest of this send")
+                                    .arg(address.isEmpty() ? QStringLiteral("unknown address") : address)
+                                    .arg(terminal.id)
+                                    .arg(QLatin1String(why));
+        m_outcome->terminalsLeftOut
+            << (address.isEmpty() ? "#" + QString::number(terminal.id) : address);
+    }
+
+    static constexpr std::int64_t SLOT_NS = std::int64_t(VideoDistributor::CHUNK_PAUSE_MS) * NS_PER_MS;
+
+    IOController *m_controller;
+    VideoDistributor::Outcome *m_outcome;
+    std::vector<Terminal> m_terminals;
+    // The start of the next 4 ms slot.
+    std::int64_t m_nextSlotNs;
+};
+
+// Fills *bytes from the device, which must give exactly that many: "" when
+// it did, else what went wrong. Between two blocks a stop request sets
+// *stopped and ends the read.
+QString readExactly(QIODevice &device, QByteArray *bytes, bool *stopped)
+{
+    const qint64 size = bytes->size();
+    qint64 got = 0;
+    qint64 last = 0;
+    while (got < size) {
+        if (VideoDistributor::stopRequested()) {
+            *stopped = true;
+            return QString();
+        }
+        last = device.read(bytes->data() + got, std::min(size - got, READ_BLOCK_BYTES));
+        if (last <= 0)
+            break;
+        got += last;
+    }
+    // One byte past the size found at the start: a file still being copied
+    // in has grown meanwhile.
+    char beyond = 0;
+    if (got == size)
+        last = device.read(&beyond, 1);
+    if (last < 0)
+        return QString("read failed after %1 of %2 bytes: %3").arg(got).arg(size).arg(device.errorString());
+    if (got < size)
+        return QString("ended after %1 of %2 bytes").arg(got).arg(size);
+    if (last > 0)
+        return QString("grew past %1 bytes while it was read").arg(size);
+    return QString();
+}
+
 } // namespace
 
-VideoDistributor::VideoDistributor(IOController *controller)
-    : m_controller(controller)
+VideoDistributor::VideoDistributor(IOController *controller, FileOpener opener)
+    : m_controller(controller),
+      m_opener(std::move(opener))
 {
 }
 
@@ -103,136 +244,70 @@ VideoDistributor::Outcome VideoDistributor::distribute(const QStringList &videos
 {
     const std::int64_t startNs = SteadyClock::nowNs();
     Outcome outcome;
-
-    std::vector<Terminal> terminals;
-    if (m_controller) {
-        const IOController::ClientMap clients = m_controller->getClients();
-        for (const auto &client : clients)
-            terminals.push_back(Terminal{client.first, client.second, false});
-        // In the order the terminals connected.
-        std::sort(terminals.begin(), terminals.end(),
-                  [](const Terminal &a, const Terminal &b) { return a.id < b.id; });
-    }
-
-    // False when the message did not go: the terminal is then left out, or
-    // the run is stopping.
-    auto send = [&](Terminal &terminal, const BaseMessage &message) {
-        if (terminal.leftOut || outcome.stopped)
-            return false;
-        const Room room = terminal.socket ? waitForRoom(*terminal.socket, message.getLength())
-                                          : Room::Gone;
-        if (room == Room::Stopped) {
-            outcome.stopped = true;
-            return false;
-        }
-        if (room == Room::Stalled) {
-            leaveOut(&terminal, "took none of its data for 10 s", &outcome);
-            return false;
-        }
-        if (room == Room::Gone || !m_controller->sendToClient(terminal.id, &message)) {
-            leaveOut(&terminal, "is gone", &outcome);
-            return false;
-        }
-        return true;
-    };
-    auto anyLeft = [&terminals] {
-        return std::any_of(terminals.begin(), terminals.end(),
-                           [](const Terminal &t) { return !t.leftOut; });
-    };
-
-    // The start of the next 4 ms slot of the one stream being sent.
-    const std::int64_t slotNs = std::int64_t(CHUNK_PAUSE_MS) * NS_PER_MS;
-    std::int64_t nextSlotNs = SteadyClock::nowNs();
+    DistributionRun run(m_controller, &outcome);
 
     for (const QString &video : videos) {
-        if (stopRequested())
+        if (stopRequested()) {
             outcome.stopped = true;
-        // With nobody left to send to, no file is opened.
-        if (outcome.stopped || !anyLeft())
             break;
-        QFile file(video);
-        if (!file.open(QIODevice::ReadOnly)) {
-            // A start and an end with nothing between would leave the
-            // terminal an empty file under the video's name.
-            qInfo().noquote() << "Error open mp4 file" << video << "(" + file.errorString()
-                                     + "); sent to no terminal";
+        }
+        // With nobody left to send to, no file is read.
+        if (!run.anyLeft())
+            break;
+        QByteArray bytes;
+        const ReadResult read = readWhole(video, &bytes);
+        if (read == ReadResult::Stopped) {
+            outcome.stopped = true;
+            break;
+        }
+        if (read == ReadResult::Failed) {
             outcome.filesNotSent << video;
             continue;
         }
-
-        bool whole = true;
-        for (Terminal &terminal : terminals) {
-            if (terminal.leftOut)
-                continue;
-            if (!file.seek(0)) {
-                qInfo().noquote() << "Error read mp4 file" << video << file.errorString();
-                whole = false;
-                break;
-            }
-            StartSyncVideoMessage start;
-            start.setPath(video.toUtf8());
-            if (!send(terminal, start))
-                continue;
-
-            bool readFailed = false;
-            bool sent = true;
-            while (!file.atEnd()) {
-                const QByteArray chunk = file.read(CHUNK_SIZE);
-                // A read error gives nothing, and never will: the terminal
-                // refuses an empty chunk, and looping on it never ends.
-                if (chunk.isEmpty()) {
-                    qInfo().noquote() << "Error read mp4 file" << video << file.errorString();
-                    readFailed = true;
-                    break;
-                }
-                if (chunk.size() < CHUNK_SIZE)
-                    qInfo("size: %d", chunk.size());
-                SyncVideoMessage message;
-                message.setData(chunk);
-                SteadyClock::sleepUntilNs(nextSlotNs);
-                if (!send(terminal, message)) {
-                    sent = false;
-                    break;
-                }
-                // The next slot follows this one; when the send waited for a
-                // slow terminal past it, the next slot starts now.
-                nextSlotNs = std::max(nextSlotNs + slotNs, SteadyClock::nowNs());
-            }
-            if (!sent)
-                continue;
-
-            EndSyncVideoMessage end;
-            send(terminal, end);
-            // The file cannot be read whole: no other terminal gets it.
-            if (readFailed) {
-                whole = false;
-                break;
-            }
-        }
+        run.sendFile(video, bytes);
         if (outcome.stopped)
             break;
-        if (whole)
-            ++outcome.filesSent;
-        else
-            outcome.filesNotSent << video;
+        ++outcome.filesSent;
     }
-
-    if (outcome.stopped) {
-        qInfo() << "Video send stopped: the program is ending";
-    } else {
-        for (const Terminal &terminal : terminals) {
-            if (!terminal.leftOut)
-                ++outcome.terminalsServed;
-        }
-        qInfo().noquote() << QString("Video send: %1 file(s) to %2 terminal(s); %3 file(s) not sent, "
-                                     "%4 terminal(s) left out")
-                                 .arg(outcome.filesSent)
-                                 .arg(outcome.terminalsServed)
-                                 .arg(outcome.filesNotSent.size())
-                                 .arg(outcome.terminalsLeftOut.size());
-    }
+    run.finish();
 
     ConsoleOutput::writeLine(
         "elapse: " + QString::number(SteadyClock::elapsedMs(startNs), 'f', 3).toStdString());
     return outcome;
+}
+
+VideoDistributor::ReadResult VideoDistributor::readWhole(const QString &path, QByteArray *bytes) const
+{
+    std::unique_ptr<QIODevice> device;
+    if (m_opener)
+        device = m_opener(path);
+    else
+        device = std::make_unique<QFile>(path);
+    if (!device || !device->open(QIODevice::ReadOnly)) {
+        qInfo().noquote() << "Error open mp4 file" << path
+                          << "(" + (device ? device->errorString() : QStringLiteral("no device"))
+                                 + "); sent to no terminal";
+        return ReadResult::Failed;
+    }
+
+    const qint64 size = device->size();
+    QString fault;
+    bool stopped = false;
+    if (size > MAX_FILE_BYTES) {
+        fault = QString("larger than %1 MiB").arg(MAX_FILE_BYTES / (1024 * 1024));
+    } else {
+        try {
+            bytes->resize(int(size));
+            fault = readExactly(*device, bytes, &stopped);
+        } catch (const std::bad_alloc &) {
+            fault = QString("no memory for its %1 bytes").arg(size);
+        }
+    }
+    if (stopped)
+        return ReadResult::Stopped;
+    if (fault.isEmpty())
+        return ReadResult::Whole;
+    bytes->clear();
+    qInfo().noquote() << "Error read mp4 file" << path << "(" + fault + "); sent to no terminal";
+    return ReadResult::Failed;
 }

@@ -13,8 +13,11 @@ class AuthenticationCheck
 public:
     // Looks the connection up by id and has it check the answer; a
     // connection whose answer differs from its expected response (or that
-    // has none yet) is removed and destroyed. An id no longer registered, e.g. a second answer from a
-    // connection already removed, is ignored. True when the answer matched.
+    // has none yet) is ended at once (nothing more is sent to it) and
+    // removed and destroyed on the handler-queue thread once its receive
+    // thread has ended. An id no longer registered, or a connection already
+    // ending (e.g. a second answer after a wrong one), is ignored. True when
+    // the answer matched.
     static bool checkAnswer(IOController *controller, quint64 clientId, const char *response16);
 
     AuthenticationCheck() = delete;

@@ -31,9 +31,11 @@ class ClientSocketOwner;
 // bytes are capped; a connection over the cap is treated as a failed send.
 //
 // A failed send, a receive that reports the end of the stream or an error,
-// the send cap reached, or more handlers queued than the controller takes
-// from one connection all end the connection: the socket is shut down, the
-// receive thread stops and asks the controller to remove the connection.
+// the send cap reached, more handlers queued than the controller takes from
+// one connection, or a wrong handshake answer all end the connection: the
+// socket is shut down, the receive thread stops and asks the controller to
+// remove the connection, which the controller does on its handler-queue
+// thread once the receive thread has ended.
 class ClientSocket
 {
 public:
@@ -90,6 +92,12 @@ public:
     // The connection is ending or stopped: nothing sent to it will go out.
     bool isEnding() const;
 
+    // Ends the connection without waiting for any of its threads: nothing
+    // more is sent, the socket is shut down, and the receive thread, once
+    // done with what it holds, asks the owner to remove the connection. Any
+    // thread, any number of times.
+    void endConnection();
+
     // Ends and joins the three threads and closes the socket; queues no
     // removal. Safe to call more than once.
     void stop();
@@ -102,8 +110,6 @@ private:
     // False when the controller refused a handler: the connection has more
     // queued than it may, and nothing more it sends is read.
     bool parseMessages(std::string &accumulated);
-    // Shuts the socket down, which makes the receive thread notice the end.
-    void endConnection();
 
     ClientSocketOwner *m_owner;
     const QString m_peerAddress;

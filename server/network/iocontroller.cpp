@@ -565,3 +565,16 @@ void IOController::removeClient(quint64 clientId)
     if (ClientConnectionListener *listener = m_connectionListener)
         listener->onClientRemoved(clientId);
 }
+
+void IOController::endClient(quint64 clientId)
+{
+    const std::shared_ptr<ClientSocket> client = findClient(clientId);
+    if (!client)
+        return;
+    client->endConnection();
+    // Destroyed after the lock is released.
+    std::vector<std::unique_ptr<BaseHandler>> dropped;
+    RecursiveMutexLocker locker(m_queueLock);
+    if (locker.isLocked())
+        takeQueued(clientId, &dropped);
+}

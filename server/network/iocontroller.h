@@ -138,10 +138,18 @@ public:
     // The connection registered under the id, or null; it stays valid while
     // held, even when removed meanwhile.
     std::shared_ptr<ClientSocket> findClient(quint64 clientId) const;
+    // Ends the connection without waiting for any of its threads: its
+    // queued handlers are dropped and nothing more is sent to it, and once
+    // its receive thread has ended (it reports the end as a terminal gone)
+    // the handler-queue thread removes it. Nothing for an id not registered.
+    // Any thread.
+    void endClient(quint64 clientId);
     // Stops the connection (closing its socket), drops its queued handlers,
-    // removes it from the registry and destroys it,
-    // then tells the connection listener. Nothing for an id not registered.
-    // Not from a connection's own threads.
+    // removes it from the registry and destroys it, then tells the
+    // connection listener. Nothing for an id not registered. Only for a
+    // connection whose receive thread has ended or never ran: stopping joins
+    // that thread, which may be waiting on the database for a frame just
+    // arrived (use endClient for a live one).
     void removeClient(quint64 clientId);
 
 private:

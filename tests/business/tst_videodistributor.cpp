@@ -13,12 +13,14 @@
 #include "tests/support/testterminal.h"
 #include "tests/support/workfolder.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -41,6 +43,42 @@ QByteArray sha256(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// A file as a device may give it: its bytes up to a failure, under a size
+// that may not be theirs (a file cut or still growing while it is read).
+class UnsteadyDevice : public QBuffer
+{
+public:
+    UnsteadyDevice(const QByteArray &bytes, qint64 failAt, qint64 claimedSize, int *reads)
+        : m_bytes(bytes),
+          m_failAt(failAt),
+          m_claimedSize(claimedSize),
+          m_reads(reads)
+    {
+        setBuffer(&m_bytes);
+    }
+
+    qint64 size() const override { return m_claimedSize < 0 ? QBuffer::size() : m_claimedSize; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        ++*m_reads;
+        if (m_failAt >= 0 && pos() >= m_failAt) {
+            setErrorString("Input/output error");
+            return -1;
+        }
+        if (m_failAt >= 0)
+            maxSize = std::min(maxSize, m_failAt - pos());
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAt;
+    qint64 m_claimedSize;
+    int *m_reads;
+};
+
 } // namespace
 
 class TestVideoDistributor : public QObject
@@ -54,6 +92,8 @@ private slots:
     void distribute_data();
     void distribute();
     void noTerminalOpensNoFile();
+    void fileNotReadWholeGoesToNobody_data();
+    void fileNotReadWholeGoesToNobody();
     void terminalGoneDoesNotStopTheRun();
     void slowTerminalGetsEveryByte();
     void stalledTerminalIsLeftOut();
@@ -216,6 +256,81 @@ void TestVideoDistributor::noTerminalOpensNoFile()
     VideoDistributor(&idle).distribute({videoFile("chapter_unsent.mp4", -1)});
     qInstallMessageHandler(s_previousHandler);
     QVERIFY2(s_messages.filter("Error open mp4 file").isEmpty(), qPrintable(s_messages.join('\n')));
+}
+
+void TestVideoDistributor::fileNotReadWholeGoesToNobody_data()
+{
+    QTest::addColumn<int>("bytes");
+    // -1: never fails; its real size.
+    QTest::addColumn<qint64>("failAt");
+    QTest::addColumn<qint64>("claimedSize");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("read fails after 30000 bytes")
+        << 50000 << qint64(30000) << qint64(-1)
+        << "read failed after 30000 of 50000 bytes: Input/output error";
+    QTest::newRow("ends before its size") << 30000 << qint64(-1) << qint64(50000)
+                                          << "ended after 30000 of 50000 bytes";
+    QTest::newRow("grows while it is read") << 50000 << qint64(-1) << qint64(30000)
+                                            << "grew past 30000 bytes while it was read";
+    QTest::newRow("larger than the bound")
+        << 0 << qint64(-1) << VideoDistributor::MAX_FILE_BYTES + 1 << "larger than 1024 MiB";
+}
+
+// A file that cannot be read whole, between two that can: no terminal gets
+// a start or an end for it, the others arrive whole, and each file is read
+// once for both terminals.
+void TestVideoDistributor::fileNotReadWholeGoesToNobody()
+{
+    QFETCH(int, bytes);
+    QFETCH(qint64, failAt);
+    QFETCH(qint64, claimedSize);
+    QFETCH(QString, why);
+
+    const QString before = videoFile("chapter_before.mp4", 25000);
+    const QString unsteady = m_dir.filePath("chapter_unsteady.mp4");
+    const QString after = videoFile("chapter_after.mp4", 20480);
+    QHash<QString, int> opened;
+    int reads = 0;
+    const VideoDistributor::FileOpener opener = [&](const QString &path) -> std::unique_ptr<QIODevice> {
+        ++opened[path];
+        if (path == unsteady) {
+            QByteArray content(bytes, Qt::Uninitialized);
+            std::fill(content.begin(), content.end(), 'v');
+            return std::make_unique<UnsteadyDevice>(content, failAt, claimedSize, &reads);
+        }
+        return std::make_unique<QFile>(path);
+    };
+
+    QTest::ignoreMessage(QtInfoMsg, "size: 4520");
+    QTest::ignoreMessage(QtInfoMsg, "size: 4520");
+    QTest::ignoreMessage(QtInfoMsg, qPrintable("Error read mp4 file " + unsteady + " (" + why
+                                               + "); sent to no terminal"));
+    const VideoDistributor::Outcome outcome =
+        VideoDistributor(m_controller.get(), opener).distribute({before, unsteady, after});
+    QCOMPARE(outcome.filesSent, 2);
+    QCOMPARE(outcome.terminalsServed, 2);
+    QCOMPARE(outcome.filesNotSent, QStringList{unsteady});
+    QCOMPARE(outcome.terminalsLeftOut, QStringList());
+    QCOMPARE(opened.value(before), 1);
+    QCOMPARE(opened.value(unsteady), 1);
+    QCOMPARE(opened.value(after), 1);
+    // Refused by its size before a byte is read.
+    if (claimedSize > VideoDistributor::MAX_FILE_BYTES)
+        QCOMPARE(reads, 0);
+
+    for (TestTerminal *terminal : {&m_answering, &m_silent}) {
+        for (const QString &path : {before, after}) {
+            QList<int> chunks;
+            QByteArray data;
+            // The start it reads is that of the next whole file.
+            receiveFile(*terminal, path, &chunks, &data);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(sha256(data), sha256(m_contents.value(path)));
+        }
+        QVERIFY(terminal->staysQuiet(50));
+    }
 }
 
 void TestVideoDistributor::terminalGoneDoesNotStopTheRun()

@@ -27,8 +27,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -211,12 +214,27 @@ public:
         if (hook)
             hook(clientId);
     }
+    // Run on the connection's receive thread for each message arriving,
+    // after it is recorded, as the terminal's database session is opened.
+    void setArrivalHook(std::function<void(quint64, int)> hook)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_arrivalHook = std::move(hook);
+    }
     // Each message gets a token of its own, counted from 1.
     quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) override
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_arrived.emplace_back(clientId, message.getType());
-        return m_arrived.size();
+        std::function<void(quint64, int)> hook;
+        quint64 token = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_arrived.emplace_back(clientId, message.getType());
+            token = m_arrived.size();
+            hook = m_arrivalHook;
+        }
+        if (hook)
+            hook(clientId, message.getType());
+        return token;
     }
     // With the events the hub had passed on by then.
     void onHandlerStarting(quint64 clientId, quint64 token) override
@@ -288,6 +306,39 @@ private:
     std::vector<quint64> m_accepted;
     std::vector<quint64> m_removed;
     std::function<void(quint64)> m_acceptHook;
+    std::function<void(quint64, int)> m_arrivalHook;
+};
+
+// Holds whoever waits on it until it is opened.
+class Latch
+{
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    // How many have come to wait, released or not.
+    int waiting() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+    int m_waiting = 0;
 };
 
 struct HandlerCounts
@@ -475,6 +526,7 @@ private slots:
     void terminalServed();
     void challengeBeforeEarlierFrames();
     void wrongAnswerClosesConnection();
+    void wrongAnswerWhileItsArrivalIsHeld();
     void handlersRunInOrderPaced();
     void handlersPacedByDeadline();
     void goneTerminalTakesNoCycle();
@@ -598,10 +650,9 @@ void TestIOController::wrongAnswerClosesConnection()
     QVERIFY2(wrong.readChallenge(), qPrintable(wrong.errorString()));
     QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
 
-    // The second answer arrives while the first is being checked: the
-    // receive thread queues it while the check removes the connection and
-    // waits for that thread. The removal drops it: an answer to a connection
-    // that is gone answers nothing.
+    // The second answer arrives while the first is being checked, and is
+    // queued behind it. Ending the connection drops it: an answer to a
+    // connection that is going answers nothing.
     TestBusiness::instance().answerDelayMs = 200;
     const QByteArray zeros = TestTerminalFrame::encode(M::AuthenStateTwo,
                                                        M::authenStateTwo(QByteArray(16, '\0')));
@@ -624,6 +675,59 @@ void TestIOController::wrongAnswerClosesConnection()
     QVERIFY(good.sendRaw(enterFrame(3)));
     const QString problem = expectEnterResponse(good, 3);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// The check of a wrong answer runs on the handler-queue thread while the
+// same connection's receive thread is held in the arrival hook for a later
+// frame of the same read, as it is while it opens the terminal's database
+// session on a silent host: the check must not wait for that thread.
+void TestIOController::wrongAnswerWhileItsArrivalIsHeld()
+{
+    Latch latch;
+    LiveServer server;
+    server.connections.setArrivalHook([&latch](quint64 clientId, int type) {
+        if (clientId == 1 && type == M::ContestEnter)
+            latch.wait();
+    });
+    QVERIFY(server.start());
+    // Before the server goes, whatever failed: it joins the held thread.
+    const auto openAtEnd = qScopeGuard([&latch] { latch.open(); });
+    TestTerminal good;
+    TestTerminal wrong;
+    QVERIFY(server.connect(good));
+    QVERIFY2(good.handshake(), qPrintable(good.errorString()));
+    QVERIFY(server.connect(wrong));
+    QVERIFY2(wrong.readChallenge(), qPrintable(wrong.errorString()));
+    QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
+
+    const QByteArray zeros = TestTerminalFrame::encode(M::AuthenStateTwo,
+                                                       M::authenStateTwo(QByteArray(16, '\0')));
+    QVERIFY(wrong.sendRaw(zeros + enterFrame(5)));
+    QTRY_COMPARE_WITH_TIMEOUT(latch.waiting(), 1, REPLY_TIMEOUT_MS);
+    // Checked, and the connection ended at once: the terminal sees the end.
+    QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().answered().size(), 2, REPLY_TIMEOUT_MS);
+    QVERIFY(!TestBusiness::instance().answered().last().matched);
+    QVERIFY2(wrong.waitForClosed(REPLY_TIMEOUT_MS), qPrintable(wrong.errorString()));
+
+    // Meanwhile the other terminal is served, handler after handler.
+    const int requests = 3;
+    for (int order = 1; order <= requests; ++order) {
+        QVERIFY(good.sendRaw(enterFrame(order)));
+        const QString problem = expectEnterResponse(good, order);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+    QCOMPARE(TestBusiness::instance().enteredBy(0), requests);
+    // Not removed while its receive thread is held: removing would join it.
+    QCOMPARE(latch.waiting(), 1);
+    QVERIFY(server.connections.removed().isEmpty());
+    QVERIFY(server.client(1) && server.client(1)->isEnding());
+
+    latch.open();
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{1}, REPLY_TIMEOUT_MS);
+    QVERIFY(!server.client(1));
+    // What it sent was kept as it arrived.
+    QCOMPARE(server.connections.arrivedFrom(1),
+             (QVector<int>{M::AuthenStateTwo, M::ContestEnter}));
 }
 
 void TestIOController::handlersRunInOrderPaced()

@@ -1,10 +1,12 @@
 // The super-administrator's window over a running server: the whole video
-// list reaches a terminal on loopback (a listed file missing from videos/
-// reaches it not at all) and one box says what went where, the partial
-// choice sends nothing, and the sign-out button is heard once. The business controller is a process
-// singleton: one working folder for the whole executable.
+// list reaches a terminal on loopback (a listed file missing from videos/,
+// or too large to be held whole, reaches it not at all) and one box says
+// what went where, the partial choice sends nothing, and the sign-out button
+// is heard once. The business controller is a process singleton: one working
+// folder for the whole executable.
 
 #include "server/business/businesscontroller.h"
+#include "server/business/videodistributor.h"
 #include "server/network/iocontroller.h"
 #include "ui/customerbox.h"
 #include "ui/superadminwindow.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -121,9 +124,15 @@ void TestSuperAdminWindow::initTestCase()
     const QString first = listVideo("chapter1_1.mp4", 1, 1, 25000);
     // Listed, not yet copied into videos/.
     const QString third = listVideo("chapter3_1.mp4", 3, 1, -1);
-    QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty());
+    // Past the size a file may have, without taking the disk it claims.
+    const QString fourth = listVideo("chapter4_1.mp4", 4, 1, -1);
+    QFile sparse(m_folder->filePath("videos/chapter4_1.mp4"));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(VideoDistributor::MAX_FILE_BYTES + 1));
+    sparse.close();
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty() && !fourth.isEmpty());
     QVERIFY(!listVideo("intro.mp4", 0, 0, 100).isEmpty());
-    m_order = QStringList{first, second, third};
+    m_order = QStringList{first, second, third, fourth};
 
     // Built before the server's threads run, so that only its own warnings
     // are heard: every by-name slot must find its signal.
@@ -211,9 +220,12 @@ void TestSuperAdminWindow::syncAllVideoSendsEveryReadableFile()
     QVERIFY(content);
     const QString screenshots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
 
-    // The third is missing: it reaches the terminal not at all, not even as
-    // an empty file, and the log and the box name it.
+    // The third is missing and the fourth too large: they reach the
+    // terminal not at all, not even as an empty file, and the log and the
+    // box name them.
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Error open mp4 file \\./videos/chapter3_1\\.mp4 "));
+    QTest::ignoreMessage(QtInfoMsg, "Error read mp4 file ./videos/chapter4_1.mp4 (larger than 1024 MiB); "
+                                    "sent to no terminal");
     syncAndReceive(m_order.mid(0, 2));
     if (QTest::currentTestFailed())
         return;
@@ -222,20 +234,23 @@ void TestSuperAdminWindow::syncAllVideoSendsEveryReadableFile()
     QCOMPARE(box->windowTitle(), QString("Cảnh báo"));
     QCOMPARE(content->text(), QString("Đã gửi 2 video đến 1 máy thi.\n"
                                       "Không gửi được video (không đọc được tệp):\n"
-                                      "– chapter3_1.mp4"));
+                                      "– chapter3_1.mp4\n"
+                                      "– chapter4_1.mp4"));
     if (!screenshots.isEmpty())
         box->grab().save(screenshots + "/superadmin-video-box-missing.png");
     QTest::mouseClick(box->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
     QVERIFY(!box->isVisible());
 
-    // Copied in: all went well, and the box says only how many went where.
+    // Copied in, and replaced by a file of its size: all went well, and the
+    // box says only how many went where.
     QVERIFY(writeVideo("chapter3_1.mp4", 3000));
+    QVERIFY(writeVideo("chapter4_1.mp4", 4000));
     syncAndReceive(m_order);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), QString("Thông tin"));
-    QCOMPARE(content->text(), QString("Đã gửi 3 video đến 1 máy thi."));
+    QCOMPARE(content->text(), QString("Đã gửi 4 video đến 1 máy thi."));
     if (!screenshots.isEmpty())
         box->grab().save(screenshots + "/superadmin-video-box.png");
     QTest::mouseClick(box->findChild<QPushButton *>("btnOk"), Qt::LeftButton);
