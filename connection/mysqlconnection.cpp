@@ -233,6 +233,17 @@ QList<Course> MySqlConnection::getStartableCourses()
     return courses;
 }
 
+QList<Course> MySqlConnection::getCourseNames()
+{
+    const std::lock_guard<std::recursive_mutex> locker(m_mutex);
+    QList<Course> courses;
+    SqlQuery query(m_db, "MySqlConnection::getCourseNames", "SELECT IDKhoaHoc, TenKhoaHoc FROM khoathi");
+    query.exec();
+    while (query.next())
+        courses.append(courseFromRow(query));
+    return courses;
+}
+
 CourseReportSummary MySqlConnection::getCourseReportSummary(const QString &id)
 {
     const std::lock_guard<std::recursive_mutex> locker(m_mutex);

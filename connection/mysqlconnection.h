@@ -49,6 +49,8 @@ public:
     Course getCourse(const QString &id);
     // Prepared, being examined or without a state: code and name only.
     QList<Course> getStartableCourses();
+    // Every course, whatever its state: code and name only.
+    QList<Course> getCourseNames();
     CourseReportSummary getCourseReportSummary(const QString &id);
 
     // Provinces.

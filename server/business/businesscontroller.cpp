@@ -385,7 +385,15 @@ CourseInfo *BusinessController::getCourseInfo(const QString &courseId)
     auto *info = new CourseInfo;
     info->setStudentList(m_mainDb->getStudentInfosOfCourse(courseId));
     info->setSummary(m_mainDb->getCourseReportSummary(courseId));
+    info->setFileNames(getCourseFileNames());
     return info;
+}
+
+CourseFileNames BusinessController::getCourseFileNames()
+{
+    const SqlFailureWatch watch;
+    const QList<Course> courses = m_mainDb->getCourseNames();
+    return watch.failed() ? CourseFileNames() : CourseFileNames(courses);
 }
 
 StudentInfoList *BusinessController::getSoBaoDanhByState(const QString &courseId)
