@@ -157,6 +157,11 @@ QString CandidateViews::chooseCourse()
     return courseCode;
 }
 
+QString CandidateViews::shownCourse() const
+{
+    return ui->cmbCourse->currentData().toString();
+}
+
 void CandidateViews::loadStudentsOfCourse(const QString &courseCode)
 {
     bool failed = false;

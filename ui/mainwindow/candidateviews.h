@@ -42,6 +42,8 @@ public:
     // controller's current one and shows its name. Its code; empty when the
     // choice is the prompt.
     QString chooseCourse();
+    // The code of the course the course choice shows; empty for the prompt.
+    QString shownCourse() const;
     // The table takes the course's candidates. When they cannot be read the
     // table keeps its rows, and the course choice and the counters' title go
     // back to the course those rows belong to.
