@@ -24,8 +24,8 @@ const QString AUTO_TEMPLATE_PATH = "reportTemplate/orv04_new.lrxml";
 // The digests of the two templates shipped in reportTemplate/, worked out
 // with templateDigest and this salt: any change to a template needs a new
 // value here (the print suite fails until it has one).
-const QString TEMPLATE_DIGEST = "d64888006202af152f6c6d8565b8808f";
-const QString AUTO_TEMPLATE_DIGEST = "f677afe11e59c50a7e965fdb34010821";
+const QString TEMPLATE_DIGEST = "d86b98dbb872d0e5d2688a4f578a35a6";
+const QString AUTO_TEMPLATE_DIGEST = "5dfded4f68b5591e8deac78996a04dc3";
 const QByteArray TEMPLATE_DIGEST_SALT =
     "4e7a1c9d0b3f6e2a8d5c1f7b3a9e0d6c2f8b4a1e7c0d5b9f1e6a3c8d5b2f9e0a9d4c7a1f6e0b3d8c0a7f2e5b8c1d6a3e3f9b0c7d5a2e8f1c7d6b4e0a1c8f3a9e";
 const QByteArray QR_SIGNATURE_KEY = "6d0f3a8c5e2b71d94f0a6c3e8b5d27f1a9";

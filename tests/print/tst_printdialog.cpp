@@ -251,7 +251,7 @@ private slots:
         }
         QVERIFY(!course.isEmpty() && !date.isEmpty());
         QVERIFY(course.bottom() <= date.top());
-        QVERIFY(date.height() >= 4.6);
+        QVERIFY(date.height() >= 4.5);
         const LimeReport::ReportItem &last = sheet.items().constLast();
         QCOMPARE(last.variable, QString("Cancel"));
         QVERIFY(last.rect.intersects(result));

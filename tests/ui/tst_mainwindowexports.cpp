@@ -349,6 +349,10 @@ void TestMainWindowExports::unwritableTarget()
     QCOMPARE(DialogProbe::shownBoxes(), "Cảnh báo|Export thất bại.\nThư mục "
                                             + QDir::toNativeSeparators(m_folder->filePath("no/such/folder"))
                                             + " không tồn tại.");
+    for (QWidget *box : QApplication::topLevelWidgets()) {
+        if (box->inherits("CustomerBox") && box->isVisible())
+            DialogProbe::screenshot(box, "export-failed-with-reason");
+    }
     QVERIFY(!QFile::exists(target));
     QCOMPARE(m_opened.paths, QStringList());
 }
