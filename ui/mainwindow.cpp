@@ -251,7 +251,10 @@ void MainWindow::on_actionUnit_triggered() { m_importsAndExports->showUnitManage
 
 // ------------------------------------------------------ imports and exports
 
-void MainWindow::on_actionAuxDb_triggered() { m_importsAndExports->showAuxiliaryCourses(); }
+void MainWindow::on_actionAuxDb_triggered()
+{
+    m_importsAndExports->showAuxiliaryCourses(m_candidateViews->shownCourse());
+}
 void MainWindow::onImportCourse(int index) { m_importsAndExports->importAuxiliaryCourse(index); }
 void MainWindow::on_actionImport_XML_triggered()
 {

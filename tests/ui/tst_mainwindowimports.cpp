@@ -105,7 +105,7 @@ private slots:
     void candidateListFile_data();
     void candidateListFile();
     void theoryResultMenu();
-    void xmlImportOpensOnTheCourseShown();
+    void importsOpenOnTheCourseShown();
     // Last: the imports above find the managers never opened.
     void listsFromTheMenus_data();
     void listsFromTheMenus();
@@ -317,7 +317,7 @@ void TestMainWindowImports::candidateListFile()
     QCOMPARE(shownCourse->currentIndex() == 0, added > 0);
 }
 
-void TestMainWindowImports::xmlImportOpensOnTheCourseShown()
+void TestMainWindowImports::importsOpenOnTheCourseShown()
 {
     auto *shown = m_window->findChild<QComboBox *>("cmbCourse");
     auto *dialog = m_window->findChild<ImportXmlDialog *>();
@@ -339,6 +339,13 @@ void TestMainWindowImports::xmlImportOpensOnTheCourseShown()
     QCOMPARE(openedOn(), QString("K5"));
     shown->setCurrentIndex(shown->findData("AK0"));
     QCOMPARE(openedOn(), QString("AK0"));
+
+    // The theory-test course list too: the course shown is one already
+    // imported, so a confirmation without looking imports nothing.
+    trigger("actionAuxDb");
+    auto *theory = m_window->findChild<ImportInfosDialog *>();
+    QCOMPARE(theory->findChild<QComboBox *>("cmbCourse")->currentData().toString(), QString("AK0"));
+    theory->reject();
 }
 
 void TestMainWindowImports::theoryResultMenu()

@@ -87,7 +87,7 @@ void ImportsAndExports::afterImport(const QPair<int, int> &result, const QString
     emit courseListChanged();
 }
 
-void ImportsAndExports::showAuxiliaryCourses()
+void ImportsAndExports::showAuxiliaryCourses(const QString &shownCourse)
 {
     const QList<Course *> courses = m_businessController->getAuxiliaryCourses();
     MySqlConnection *mainDb = m_businessController->getMySqlConnection();
@@ -100,6 +100,9 @@ void ImportsAndExports::showAuxiliaryCourses()
         imported << (!stored.getIDKhoaHoc().isEmpty() && stored.getTenKhoaHoc() == course->getTenKhoaHoc());
     }
     m_importInfosDialog->setCourses(listed, imported);
+    // A course the window shows is one already imported: confirming without
+    // looking imports nothing rather than the list's first course.
+    m_importInfosDialog->standOnCourse(shownCourse);
     m_importInfosDialog->setModal(true);
     m_importInfosDialog->show();
 }
@@ -127,6 +130,7 @@ void ImportsAndExports::showXmlImport(const QString &shownCourse)
 
 void ImportsAndExports::forgetChosenCourses()
 {
+    m_importInfosDialog->forgetChosenCourse();
     m_importXmlDialog->forgetChosenCourse();
     m_exportStudentsDialog->forgetChosenCourse();
 }

@@ -41,13 +41,12 @@ public:
     void showProvinceManager();
     void showUnitManager();
 
-    // An import that stores candidates reads the course list again and
-    // emits courseListChanged.
-    void showAuxiliaryCourses();
-    void importAuxiliaryCourse(int index);
     // shownCourse: the code of the course the main window shows; the
     // import and export dialogs open on it unless the operator chose
-    // another in them since forgetChosenCourses.
+    // another in them since forgetChosenCourses. An import that stores
+    // candidates reads the course list again and emits courseListChanged.
+    void showAuxiliaryCourses(const QString &shownCourse);
+    void importAuxiliaryCourse(int index);
     void showXmlImport(const QString &shownCourse);
     // The main window shows another course.
     void forgetChosenCourses();
