@@ -391,6 +391,10 @@ CourseInfo *BusinessController::getCourseInfo(const QString &courseId)
 
 CourseFileNames BusinessController::getCourseFileNames()
 {
+    // Not asked of a database known to be away: a silent host would hold
+    // the window for its time-out.
+    if (!DatabaseStatus::instance()->isReachable())
+        return CourseFileNames();
     const SqlFailureWatch watch;
     const QList<Course> courses = m_mainDb->getCourseNames();
     return watch.failed() ? CourseFileNames() : CourseFileNames(courses);

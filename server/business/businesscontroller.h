@@ -80,8 +80,9 @@ public:
     // New; the caller deletes it. Its file names are read with it.
     CourseInfo *getCourseInfo(const QString &courseId);
     // The names of the files written for a course, against every course the
-    // database holds now; when they cannot be read, each course's files are
-    // named as if its name met another's, so that none replaces another's.
+    // database holds now; when they cannot be read (or the database is known
+    // to be away), each course's files are named as if its name met
+    // another's, so that none replaces another's.
     CourseFileNames getCourseFileNames();
     // New; the caller deletes it with its rows.
     StudentInfoList *getSoBaoDanhByState(const QString &courseId);
