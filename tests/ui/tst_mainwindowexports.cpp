@@ -5,7 +5,8 @@
 // without it), course codes that are no file name as they stand
 // ("K02/2026", "K12.2026", "CON"), and what the operator sees when a save is
 // cancelled or cannot be written, with the reason where the program can
-// tell it.
+// tell it (a missing folder; a full or read-only disk, where the suite may
+// mount one).
 
 #include "records/course.h"
 #include "server/business/businesscontroller.h"
@@ -28,8 +29,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <memory>
@@ -65,6 +68,8 @@ private slots:
     void cancelledSave();
     void unwritableTarget();
     void unwritableReport();
+    void fullOrReadOnlyDisk_data();
+    void fullOrReadOnlyDisk();
     void indexOutsideTheList();
 
 private:
@@ -369,6 +374,46 @@ void TestMainWindowExports::unwritableReport()
     QCOMPARE(DialogProbe::shownBoxes(), "Thông tin|Xuất danh sách thí sinh VẮNG của khóa học thất bại: "
                                             + QFileInfo(file).absoluteFilePath());
     QCOMPARE(m_opened.paths, QStringList());
+}
+
+void TestMainWindowExports::fullOrReadOnlyDisk_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full") << "size=64k" << "Ổ đĩa chứa thư mục %1 đã đầy.";
+    QTest::newRow("read-only") << "size=64k,ro" << "Không ghi được vào thư mục %1.";
+}
+
+// A small file system of its own, mounted where the suite may (as root);
+// elsewhere the case is skipped.
+void TestMainWindowExports::fullOrReadOnlyDisk()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, reason);
+    const QString folder = m_folder->filePath("small");
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}) != 0)
+        QSKIP("no tmpfs may be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {folder}); });
+    if (!options.endsWith(",ro")) {
+        // Filled to the last block.
+        QFile filler(folder + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString target = folder + "/K12.xml";
+    std::unique_ptr<ModalAnswer> answer = ModalAnswer::of<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error saving XML file\\. .*small/K12\\.xml"));
+    exportFrom("actionExport_XML", 12);
+    QVERIFY(answer->answered());
+    QCOMPARE(DialogProbe::shownBoxes(),
+             "Cảnh báo|Export thất bại.\n" + reason.arg(QDir::toNativeSeparators(folder)));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestMainWindowExports::indexOutsideTheList()

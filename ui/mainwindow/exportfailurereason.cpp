@@ -19,13 +19,17 @@ QString exportFailureReason(const QString &filePath, bool databaseUnreachable)
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Thư mục %1 không tồn tại.").arg(shown);
+    const QString notWritable = QStringLiteral("Không ghi được vào thư mục %1.").arg(shown);
     const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() < FULL_DISK_BYTES)
+    if (storage.isValid() && storage.isReadOnly())
+        return notWritable;
+    // A file system of no size (/proc and its kind) is never full.
+    if (storage.isValid() && storage.bytesTotal() > 0 && storage.bytesAvailable() < FULL_DISK_BYTES)
         return QStringLiteral("Ổ đĩa chứa thư mục %1 đã đầy.").arg(shown);
-    // Tried, not read from the permission bits: a read-only file system, or
-    // an administrator's own account, says otherwise than they do.
+    // Tried, not read from the permission bits: an administrator's own
+    // account writes where they say it may not.
     QTemporaryFile probe(folder + QStringLiteral("/.orv-write-probe-XXXXXX"));
     if (!probe.open())
-        return QStringLiteral("Không ghi được vào thư mục %1.").arg(shown);
+        return notWritable;
     return QString();
 }
