@@ -2,6 +2,7 @@
 
 #include "common/constants.h"
 #include "connection/courserow.h"
+#include "connection/entrydeletion.h"
 #include "connection/entryrow.h"
 #include "connection/personrow.h"
 #include "connection/sqlquery.h"
@@ -31,11 +32,13 @@ struct DeleteStep
 
 // Deletes a record only while `guard` (prepared and bound by the caller, who
 // holds the connection's lock) finds nothing that still needs it: then runs
-// `steps` in order, each with `id` bound to `placeholder`. A guard without an
-// answer deletes nothing, and a step that fails stops there.
+// `first` (when given), then `steps` in order, each with `id` bound to
+// `placeholder`. A guard without an answer deletes nothing, and a step that
+// fails stops there.
 SqlResultInfo guardedDelete(const QSqlDatabase &db, SqlQuery &guard, const std::function<void()> &logInUse,
                             const QString &inUseMessage, const QString &placeholder, const QString &id,
-                            std::initializer_list<DeleteStep> steps)
+                            std::initializer_list<DeleteStep> steps,
+                            const std::function<bool()> &first = std::function<bool()>())
 {
     SqlResultInfo result;
     if (!guard.exec()) {
@@ -45,6 +48,10 @@ SqlResultInfo guardedDelete(const QSqlDatabase &db, SqlQuery &guard, const std::
     if (guard.next()) {
         logInUse();
         result.setMessage(inUseMessage);
+        return result;
+    }
+    if (first && !first()) {
+        result.setMessage(MSG_SQL_ERROR);
         return result;
     }
     for (const DeleteStep &step : steps) {
@@ -144,12 +151,18 @@ SqlResultInfo MySqlConnection::deleteCourse(const QString &id)
                    "select * from khoathi where IDKhoaHoc = :IDKhoaHoc and TrangThai = :TrangThai");
     guard.bind(":IDKhoaHoc", id);
     guard.bind(":TrangThai", 2);
+    // The entries go first, each result among them logged.
+    const auto entries = [this, &id] {
+        if (!EntryDeletion(m_db).deleteEntriesOfCourse(id))
+            return false;
+        qDebug() << "remove khoathi_thisinh success";
+        return true;
+    };
     return guardedDelete(
         m_db, guard, [] { qDebug() << "khoathi is starting"; }, MSG_COURSE_IN_EXAM, ":IDKhoaHoc", id,
-        {{"MySqlConnection::deleteCourse (entries)", "DELETE FROM khoathi_thisinh where IDKhoaHoc = :IDKhoaHoc",
-          "remove khoathi_thisinh success"},
-         {"MySqlConnection::deleteCourse (course)", "DELETE FROM khoathi WHERE IDKhoaHoc = :IDKhoaHoc",
-          "remove khoathi success"}});
+        {{"MySqlConnection::deleteCourse (course)", "DELETE FROM khoathi WHERE IDKhoaHoc = :IDKhoaHoc",
+          "remove khoathi success"}},
+        entries);
 }
 
 bool MySqlConnection::insertKhoaThi(Course course)
@@ -227,6 +240,17 @@ QList<Course> MySqlConnection::getStartableCourses()
                    "TrangThai IS NULL");
     query.bind(":Start", 2);
     query.bind(":Prepare", 1);
+    query.exec();
+    while (query.next())
+        courses.append(courseFromRow(query));
+    return courses;
+}
+
+QList<Course> MySqlConnection::getCourseNames()
+{
+    const std::lock_guard<std::recursive_mutex> locker(m_mutex);
+    QList<Course> courses;
+    SqlQuery query(m_db, "MySqlConnection::getCourseNames", "SELECT IDKhoaHoc, TenKhoaHoc FROM khoathi");
     query.exec();
     while (query.next())
         courses.append(courseFromRow(query));
@@ -644,11 +668,7 @@ bool MySqlConnection::updateContestantInfo(int id, const CRUDStudentInfo &info)
 bool MySqlConnection::removeContestantInfo(int id, const QString &course)
 {
     const std::lock_guard<std::recursive_mutex> locker(m_mutex);
-    SqlQuery query(m_db, "MySqlConnection::removeContestantInfo",
-                   "DELETE FROM khoathi_thisinh where IDKhoaHoc = :IDKhoaHoc and ID = :ID");
-    query.bind(":IDKhoaHoc", course);
-    query.bind(":ID", id);
-    if (!query.exec())
+    if (!EntryDeletion(m_db).deleteEntry(id, course))
         return false;
     qDebug() << "remove info success";
     return true;

@@ -37,7 +37,8 @@ public:
     bool createCourse(Course *course, bool *duplicateCode = nullptr);
     bool updateCourse(Course *course);
     // Refused while the course is being examined; otherwise removes its
-    // entries, then the course. Persons stay.
+    // entries (each stored result among them logged, see EntryDeletion),
+    // then the course. Persons stay.
     SqlResultInfo deleteCourse(const QString &id);
     // A course imported from the theory-test database, stored as prepared.
     bool insertKhoaThi(Course course);
@@ -49,6 +50,8 @@ public:
     Course getCourse(const QString &id);
     // Prepared, being examined or without a state: code and name only.
     QList<Course> getStartableCourses();
+    // Every course, whatever its state: code and name only.
+    QList<Course> getCourseNames();
     CourseReportSummary getCourseReportSummary(const QString &id);
 
     // Provinces.
@@ -85,6 +88,7 @@ public:
     bool isStudentInCourse(const QString &course, const QString &maDangKy, const QString &maKySH);
     // Also voids the entry's stored checksum.
     bool updateContestantInfo(int id, const CRUDStudentInfo &info);
+    // A stored result goes with the entry, logged (see EntryDeletion).
     bool removeContestantInfo(int id, const QString &course);
     // Clears the simulation result and adds the reset to the entry's history.
     bool resetContestantResult(int id, const QString &course, const QString &reason);

@@ -10,7 +10,8 @@ CourseInfo::~CourseInfo()
 }
 
 CourseInfo::CourseInfo(CourseInfo &&other) noexcept
-    : m_studentList(std::exchange(other.m_studentList, nullptr)), m_summary(other.m_summary)
+    : m_studentList(std::exchange(other.m_studentList, nullptr)), m_summary(other.m_summary),
+      m_fileNames(std::move(other.m_fileNames))
 {
 }
 
@@ -20,6 +21,7 @@ CourseInfo &CourseInfo::operator=(CourseInfo &&other) noexcept
         delete m_studentList;
         m_studentList = std::exchange(other.m_studentList, nullptr);
         m_summary = other.m_summary;
+        m_fileNames = std::move(other.m_fileNames);
     }
     return *this;
 }

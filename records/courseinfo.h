@@ -1,6 +1,7 @@
 #ifndef RECORDS_COURSEINFO_H
 #define RECORDS_COURSEINFO_H
 
+#include "records/coursefilenames.h"
 #include "records/coursereportsummary.h"
 
 class StudentInfoList;
@@ -24,9 +25,14 @@ public:
     CourseReportSummary getSummary() const { return m_summary; }
     void setSummary(const CourseReportSummary &summary) { m_summary = summary; }
 
+    // The names the course's reports are written under.
+    const CourseFileNames &getFileNames() const { return m_fileNames; }
+    void setFileNames(const CourseFileNames &fileNames) { m_fileNames = fileNames; }
+
 private:
     StudentInfoList *m_studentList = nullptr;
     CourseReportSummary m_summary;
+    CourseFileNames m_fileNames;
 };
 
 #endif // RECORDS_COURSEINFO_H

@@ -111,7 +111,9 @@ void AddCourseDialog::showForEdit(Course *course)
     m_mode = MODE_UPDATE;
     ui->leCourseCode->setReadOnly(true);
     ui->leCourseCode->setText(course->getIDKhoaHoc());
-    ui->leCourseName->setText(course->getTenKhoaHoc());
+    // A name stored with a line break (by an older import) shows, and is
+    // stored again, with a space: the course can still be set running.
+    ui->leCourseName->setText(SafeText::withoutControls(course->getTenKhoaHoc()));
     ui->dateContest->setDate(course->getNgayThi());
     selectItemByText(ui->cbYear, QString::number(course->getNamHoc()));
     ui->cbStatus->setCurrentIndex(course->getTrangThai() > 0 ? course->getTrangThai() - 1 : 0);
@@ -156,14 +158,16 @@ void AddCourseDialog::on_btnUpdate_clicked()
     m_course->setTrungTam(unit->getTenDonVi());
     m_course->setGhiChu(ui->lbAvatarFolderPath->text());
     // What cannot be stored is told, and the dialog stays open with what was
-    // typed.
-    if (m_course->getIDKhoaHoc().isEmpty() || m_course->getTenKhoaHoc().isEmpty()) {
+    // typed. Spaces alone are no name.
+    if (m_course->getIDKhoaHoc().trimmed().isEmpty() || m_course->getTenKhoaHoc().trimmed().isEmpty()) {
         showMessage(QStringLiteral("Trường bắt buộc bị thiếu"));
         return;
     }
     // A line break or a tab would reach the sheets, the reports and the
-    // forms written from the course.
-    if (SafeText::hasControls(m_course->getIDKhoaHoc()) || SafeText::hasControls(m_course->getTenKhoaHoc())) {
+    // forms written from the course. A stored code is not typed again: it is
+    // the course's key, whatever it holds.
+    if ((m_mode == MODE_CREATE && SafeText::hasControls(m_course->getIDKhoaHoc()))
+        || SafeText::hasControls(m_course->getTenKhoaHoc())) {
         showMessage(QStringLiteral("Tên và mã không được chứa ký tự điều khiển (xuống dòng, tab)."));
         return;
     }

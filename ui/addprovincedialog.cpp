@@ -46,8 +46,8 @@ void AddProvinceDialog::on_btnUpdate_clicked()
 {
     m_province->setIDTinh(ui->leCode->text());
     m_province->setTenTinh(ui->leName->text());
-    // The dialog stays open with what was typed.
-    if (m_province->getIDTinh().isEmpty() || m_province->getTenTinh().isEmpty()) {
+    // The dialog stays open with what was typed. Spaces alone are no name.
+    if (m_province->getIDTinh().trimmed().isEmpty() || m_province->getTenTinh().trimmed().isEmpty()) {
         showMessage(QStringLiteral("Trường bắt buộc bị thiếu"));
         return;
     }

@@ -92,8 +92,8 @@ void AddUnitDialog::on_btnUpdate_clicked()
     m_unit->setIDDonVi(ui->leCode->text());
     m_unit->setTenDonVi(ui->leName->text());
     m_unit->setProvince(province);
-    // The dialog stays open with what was typed.
-    if (m_unit->getIDDonVi().isEmpty() || m_unit->getTenDonVi().isEmpty()) {
+    // The dialog stays open with what was typed. Spaces alone are no name.
+    if (m_unit->getIDDonVi().trimmed().isEmpty() || m_unit->getTenDonVi().trimmed().isEmpty()) {
         showMessage(QStringLiteral("Trường bắt buộc bị thiếu"));
         return;
     }

@@ -1,10 +1,10 @@
 #include "ui/autopdffilename.h"
 
 #include "common/constants.h"
-#include "records/safetext.h"
+#include "records/coursefilenames.h"
 
-QString autoPdfFileName(const QString &course, const QString &courseCode, int orderNumber)
+QString autoPdfFileName(const CourseFileNames &names, const QString &course, const QString &courseCode,
+                        int orderNumber)
 {
-    return PDF_FOLDER + "/"
-        + SafeText::fileName(course, courseCode, "_" + QString::number(orderNumber) + ".pdf");
+    return PDF_FOLDER + "/" + names.byName(courseCode, course, "_" + QString::number(orderNumber) + ".pdf");
 }

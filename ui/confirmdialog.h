@@ -19,14 +19,25 @@ public:
     ~ConfirmDialog() override;
 
     void setResultCode(int code);
+    // A second line under the question, naming what it is about:
+    // `before` + `name` + `after`, the name cut in the middle with "…" so
+    // that the line keeps to DETAIL_WIDTH pixels. The line is there until
+    // clearDetail.
+    void setDetail(const QString &before, const QString &name, const QString &after);
+    void clearDetail();
+
+    static const int DETAIL_WIDTH = 760;
 
 private slots:
     void on_btnConfirm_clicked();
     void on_btnCancel_clicked();
 
 private:
+    void fitContent();
+
     Ui::ConfirmDialog *ui;
     int m_resultCode = 0;
+    QSize m_formSize;
 };
 
 #endif // ORV_UI_CONFIRMDIALOG_H

@@ -17,6 +17,26 @@
 
 ElidedComboBox::ElidedComboBox(QWidget *parent) : QComboBox(parent)
 {
+    // Only the operator's own choice: filling the list or standing on a
+    // course moves the selection without it.
+    connect(this, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { m_chosenCode = itemData(index).toString(); });
+}
+
+void ElidedComboBox::forgetChosenCourse()
+{
+    m_chosenCode.clear();
+}
+
+void ElidedComboBox::standOnCourse(const QString &shownCode)
+{
+    for (const QString &code : {m_chosenCode, shownCode}) {
+        const int found = code.isEmpty() ? -1 : findData(code);
+        if (found >= 0) {
+            setCurrentIndex(found);
+            return;
+        }
+    }
 }
 
 void ElidedComboBox::addCourse(const QString &code, const QString &name, const QString &mark)

@@ -27,6 +27,14 @@ public:
     // The chosen entry as painted in the present width.
     QString shownText() const;
 
+    // A list of courses that opens on the course the main window shows,
+    // unless the operator chose another in it since that course was shown:
+    // forgetChosenCourse when the main window shows another course, then
+    // standOnCourse with the course shown each time the list is opened. The
+    // selection stays where the list holds neither.
+    void forgetChosenCourse();
+    void standOnCourse(const QString &shownCode);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -34,6 +42,10 @@ protected:
 private:
     // The list's delegate as the style drops the list down.
     void useElidingDelegate();
+
+    // The code of the course the operator chose here since
+    // forgetChosenCourse; empty for none.
+    QString m_chosenCode;
 };
 
 #endif // ORV_UI_ELIDEDCOMBOBOX_H

@@ -26,6 +26,16 @@ void ExportStudentsDialog::setMode(int mode)
     m_mode = mode;
 }
 
+void ExportStudentsDialog::standOnCourse(const QString &shownCode)
+{
+    ui->cmbCourse->standOnCourse(shownCode);
+}
+
+void ExportStudentsDialog::forgetChosenCourse()
+{
+    ui->cmbCourse->forgetChosenCourse();
+}
+
 void ExportStudentsDialog::on_btnOk_clicked()
 {
     const int index = ui->cmbCourse->currentIndex();

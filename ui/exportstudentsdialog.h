@@ -33,6 +33,10 @@ public:
 
     void setCourses(const QList<Course *> &courses);
     void setMode(int mode);
+    // The list stands on the course chosen here since the main window last
+    // showed another, or else on the course it shows (by code).
+    void standOnCourse(const QString &shownCode);
+    void forgetChosenCourse();
     int getMode() const { return m_mode; }
 
 signals:

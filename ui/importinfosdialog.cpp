@@ -21,6 +21,16 @@ void ImportInfosDialog::setCourses(const QList<const Course *> &courses, const Q
                                  imported.value(i) ? QStringLiteral(" [Đã import]") : QString());
 }
 
+void ImportInfosDialog::standOnCourse(const QString &shownCode)
+{
+    ui->cmbCourse->standOnCourse(shownCode);
+}
+
+void ImportInfosDialog::forgetChosenCourse()
+{
+    ui->cmbCourse->forgetChosenCourse();
+}
+
 void ImportInfosDialog::on_btnOk_clicked()
 {
     emit notifyImportCourse(ui->cmbCourse->currentIndex());

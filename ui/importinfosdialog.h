@@ -24,6 +24,10 @@ public:
     // The courses in this order, "[Đã import]" after the name of each one
     // `imported` marks.
     void setCourses(const QList<const Course *> &courses, const QList<bool> &imported);
+    // The list stands on the course chosen here since the main window last
+    // showed another, or else on the course it shows (by code), when listed.
+    void standOnCourse(const QString &shownCode);
+    void forgetChosenCourse();
 
 signals:
     // The position of the chosen course, -1 when the list is empty.

@@ -15,15 +15,21 @@ ImportXmlDialog::~ImportXmlDialog()
     delete ui;
 }
 
-void ImportXmlDialog::showDialog()
+void ImportXmlDialog::showDialog(const QString &shownCode)
 {
     m_courses = BusinessController::getInstance()->getStartableCourses();
     ui->cbCourse->clear();
     for (const Course &course : qAsConst(m_courses))
         ui->cbCourse->addCourse(course.getIDKhoaHoc(), course.getTenKhoaHoc());
+    ui->cbCourse->standOnCourse(shownCode);
     ui->leXmlPath->clear();
     setWindowModality(Qt::ApplicationModal);
     open();
+}
+
+void ImportXmlDialog::forgetChosenCourse()
+{
+    ui->cbCourse->forgetChosenCourse();
 }
 
 void ImportXmlDialog::on_btnGetXml_clicked()

@@ -24,7 +24,10 @@ public:
     explicit ImportXmlDialog(QWidget *parent = nullptr);
     ~ImportXmlDialog() override;
 
-    void showDialog();
+    // Opens on the course chosen here since the main window last showed
+    // another, or else on `shownCode`, the course the main window shows.
+    void showDialog(const QString &shownCode = QString());
+    void forgetChosenCourse();
     QString getCourseCode() const { return m_courseCode; }
     QString getXmlPath() const { return m_xmlPath; }
 

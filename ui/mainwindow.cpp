@@ -251,9 +251,15 @@ void MainWindow::on_actionUnit_triggered() { m_importsAndExports->showUnitManage
 
 // ------------------------------------------------------ imports and exports
 
-void MainWindow::on_actionAuxDb_triggered() { m_importsAndExports->showAuxiliaryCourses(); }
+void MainWindow::on_actionAuxDb_triggered()
+{
+    m_importsAndExports->showAuxiliaryCourses(m_candidateViews->shownCourse());
+}
 void MainWindow::onImportCourse(int index) { m_importsAndExports->importAuxiliaryCourse(index); }
-void MainWindow::on_actionImport_XML_triggered() { m_importsAndExports->showXmlImport(); }
+void MainWindow::on_actionImport_XML_triggered()
+{
+    m_importsAndExports->showXmlImport(m_candidateViews->shownCourse());
+}
 void MainWindow::on_ProcessImporXmlResult(int result) { m_importsAndExports->importXmlResult(result); }
 void MainWindow::onConfirmImportXml() { m_importsAndExports->confirmImportXml(); }
 void MainWindow::on_actionCapNhatKetQuaSHLyThuyet_triggered() { m_importsAndExports->updateTheoryResults(); }
@@ -261,32 +267,32 @@ void MainWindow::onUpdateResultTheoryInUI(QString courseId) { m_importsAndExport
 
 void MainWindow::on_actionExport_XML_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeXml);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeXml, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_actionExportExcel_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeExcel);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeExcel, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_actionExportPassedStudents_excel_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModePassedExcel);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModePassedExcel, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_actionExportFailedStudents_excel_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeFailedExcel);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeFailedExcel, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_actionExportAbsentStudents_excel_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeAbsentExcel);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeAbsentExcel, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_actionKQSHMPXML_triggered()
 {
-    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeKQSHMPXml);
+    m_importsAndExports->showExportDialog(ExportStudentsDialog::ModeKQSHMPXml, m_candidateViews->shownCourse());
 }
 
 void MainWindow::on_exportXml(int index) { m_importsAndExports->exportXml(index); }
@@ -309,6 +315,7 @@ void MainWindow::on_cmbCourse_currentIndexChanged(int)
 {
     qInfo() << LOG_ENTER_FUNCTION;
     const QString courseCode = m_candidateViews->chooseCourse();
+    m_importsAndExports->forgetChosenCourses();
     on_refreshGui();
     m_candidateViews->loadStudentsOfCourse(courseCode);
     qInfo() << LOG_FINISH_FUNCTION;

@@ -2,6 +2,7 @@
 
 #include "lib/report/datasourcemanager.h"
 #include "lib/report/reporttemplate.h"
+#include "lib/report/textblock.h"
 
 #include <QFont>
 #include <QImage>
@@ -80,12 +81,11 @@ void ReportRenderer::render(QPainter *painter) const
             font.setPointSizeF(item.fontSize);
             font.setBold(item.bold);
             font.setItalic(item.italic);
-            painter->setFont(font);
             painter->setPen(item.color);
-            int flags = item.alignment;
-            if (item.wrap)
-                flags |= Qt::TextWordWrap;
-            painter->drawText(toDevice(item.rect), flags, text);
+            // Only whole lines, the last ending in "…" when text is left
+            // over: a line cut through by the box's edge reads as another
+            // text, or as none.
+            TextBlock(text, font, device, toDevice(item.rect), item.alignment, item.wrap).draw(painter);
             break;
         }
         case ReportItem::Image: {

@@ -18,9 +18,10 @@ QDomElement CommonExportXml::appendText(QDomDocument &document, QDomElement &par
                                         const QString &text)
 {
     QDomElement element = appendEmpty(document, parent, name);
-    // XML 1.0 has no place for most control characters: one in a stored
-    // row would make a strict reader refuse the whole form.
-    element.appendChild(document.createTextNode(SafeText::withoutControls(text)));
+    // XML 1.0 has no place for most control characters, U+FFFF or half a
+    // surrogate pair: one in a stored row would make a strict reader refuse
+    // the whole form.
+    element.appendChild(document.createTextNode(SafeText::xmlText(text)));
     return element;
 }
 

@@ -3,6 +3,7 @@
 #include "connection/mysqlconnection.h"
 #include "records/course.h"
 #include "records/khoathithisinh.h"
+#include "records/safetext.h"
 #include "records/student.h"
 
 #include <QDateTime>
@@ -46,7 +47,9 @@ QDomDocument FirstFormExportXml::build(const QString &courseCode)
 
     QDomElement data = appendEmpty(doc, root, QStringLiteral("DATA"));
     QDomElement exam = appendEmpty(doc, data, QStringLiteral("KY_SH"));
-    exam.setAttribute(QStringLiteral("xmlns"), course.getTenKhoaHoc());
+    // The course name as the form's namespace, as the authority's readers
+    // expect it; a character XML forbids is no more allowed here.
+    exam.setAttribute(QStringLiteral("xmlns"), SafeText::xmlText(course.getTenKhoaHoc()));
     appendText(doc, exam, QStringLiteral("MAKYSH"), course.getIDKhoaHoc());
     appendText(doc, exam, QStringLiteral("MATTSH"), course.getTrungTam());
     appendText(doc, exam, QStringLiteral("NGAYSH"), course.getNgayThi().toString(QStringLiteral("yy-MM-dd")));

@@ -4,6 +4,7 @@
 #include "lib/xlsx/cellrange.h"
 #include "lib/xlsx/document.h"
 #include "lib/xlsx/format.h"
+#include "records/coursefilenames.h"
 #include "records/courseinfo.h"
 #include "records/safetext.h"
 #include "records/studentinfo.h"
@@ -22,10 +23,11 @@ const QString kReportFolder = QStringLiteral("./reports/");
 const QString kSummaryTemplate = QStringLiteral("/reportTemplate/Template_BaoCaoTongHop.xlsx");
 const QString kClassifiedTemplate = QStringLiteral("/reportTemplate/Template_BaoCaoPhanLoai.xlsx");
 
-// A line break in a stored row would be drawn over the rows around it.
+// A line break in a stored row would be drawn over the rows around it, and
+// a character XML forbids would leave a workbook no program opens.
 QString text(const QString &value)
 {
-    return SafeText::withoutControls(value);
+    return SafeText::shownText(value);
 }
 
 QString dateText(const QDate &date)
@@ -171,7 +173,7 @@ bool XlsxHandler::exportSummaryReport(CourseInfo *info)
             {QStringLiteral("CHỦ TỊCH HỘI ĐỒNG"), 6, 8}},
            kSummaryWidths);
 
-    return saveAndOpen(xlsx, summaryFileName(summary.getIdKhoaHoc()));
+    return saveAndOpen(xlsx, summaryFileName(info->getFileNames(), summary.getIdKhoaHoc()));
 }
 
 bool XlsxHandler::exportClassifiedReport(CourseInfo *info, int type)
@@ -242,15 +244,15 @@ bool XlsxHandler::exportClassifiedReport(CourseInfo *info, int type)
     const int count = type == 1 ? summary.getPass() : type == 0 ? m : summary.getNotContest();
     xlsx.write(6, 6, count, header);
 
-    return saveAndOpen(xlsx, classifiedFileName(summary.getIdKhoaHoc(), type));
+    return saveAndOpen(xlsx, classifiedFileName(info->getFileNames(), summary.getIdKhoaHoc(), type));
 }
 
-QString XlsxHandler::summaryFileName(const QString &courseCode)
+QString XlsxHandler::summaryFileName(const CourseFileNames &names, const QString &courseCode)
 {
-    return kReportFolder + SafeText::fileName(courseCode, QString(), QStringLiteral("_BaoCaoTongHop.xlsx"));
+    return kReportFolder + names.byCode(courseCode, QStringLiteral("_BaoCaoTongHop.xlsx"));
 }
 
-QString XlsxHandler::classifiedFileName(const QString &courseCode, int type)
+QString XlsxHandler::classifiedFileName(const CourseFileNames &names, const QString &courseCode, int type)
 {
     const QString suffix = type == 1 ? QStringLiteral("Dat.xlsx")
         : type == 0                  ? QStringLiteral("Truot.xlsx")
@@ -258,7 +260,7 @@ QString XlsxHandler::classifiedFileName(const QString &courseCode, int type)
                                      : QString();
     if (suffix.isEmpty())
         return QString();
-    return kReportFolder + SafeText::fileName(courseCode, QString(), QStringLiteral("_BaoCao") + suffix);
+    return kReportFolder + names.byCode(courseCode, QStringLiteral("_BaoCao") + suffix);
 }
 
 bool XlsxHandler::saveAndOpen(const QXlsx::Document &document, const QString &fileName) const

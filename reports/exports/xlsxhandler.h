@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class CourseFileNames;
 class CourseInfo;
 namespace QXlsx {
 class Document;
@@ -20,17 +21,19 @@ class XlsxHandler : public QObject
 public:
     explicit XlsxHandler(QObject *parent = nullptr);
 
-    // True when the workbook was saved. The caller keeps `info`.
+    // True when the workbook was saved, under the name `info`'s file names
+    // give it. The caller keeps `info`.
     bool exportSummaryReport(CourseInfo *info);
     // `type`: 1 passed, 0 failed, 2 absent; any other type writes nothing.
     bool exportClassifiedReport(CourseInfo *info, int type);
 
     // Where the reports of the course coded `courseCode` are written:
-    // "./reports/" + the code made a file name by SafeText::fileName +
-    // "_BaoCaoTongHop.xlsx", or "_BaoCaoDat.xlsx", "_BaoCaoTruot.xlsx",
-    // "_BaoCaoVang.xlsx" for `type` 1, 0, 2; empty for another type.
-    static QString summaryFileName(const QString &courseCode);
-    static QString classifiedFileName(const QString &courseCode, int type);
+    // "./reports/" + the code made a file name apart from every other
+    // course's (CourseFileNames::byCode) + "_BaoCaoTongHop.xlsx", or
+    // "_BaoCaoDat.xlsx", "_BaoCaoTruot.xlsx", "_BaoCaoVang.xlsx" for `type`
+    // 1, 0, 2; empty for another type.
+    static QString summaryFileName(const CourseFileNames &names, const QString &courseCode);
+    static QString classifiedFileName(const CourseFileNames &names, const QString &courseCode, int type);
 
 private:
     bool saveAndOpen(const QXlsx::Document &document, const QString &fileName) const;

@@ -24,8 +24,8 @@ const QString AUTO_TEMPLATE_PATH = "reportTemplate/orv04_new.lrxml";
 // The digests of the two templates shipped in reportTemplate/, worked out
 // with templateDigest and this salt: any change to a template needs a new
 // value here (the print suite fails until it has one).
-const QString TEMPLATE_DIGEST = "5a8b7e0f014706a4b2f593e1e1b28e8b";
-const QString AUTO_TEMPLATE_DIGEST = "db2c53fa079d2f9f28cbfecd9f256863";
+const QString TEMPLATE_DIGEST = "d86b98dbb872d0e5d2688a4f578a35a6";
+const QString AUTO_TEMPLATE_DIGEST = "5dfded4f68b5591e8deac78996a04dc3";
 const QByteArray TEMPLATE_DIGEST_SALT =
     "4e7a1c9d0b3f6e2a8d5c1f7b3a9e0d6c2f8b4a1e7c0d5b9f1e6a3c8d5b2f9e0a9d4c7a1f6e0b3d8c0a7f2e5b8c1d6a3e3f9b0c7d5a2e8f1c7d6b4e0a1c8f3a9e";
 const QByteArray QR_SIGNATURE_KEY = "6d0f3a8c5e2b71d94f0a6c3e8b5d27f1a9";
@@ -52,8 +52,9 @@ QStringList answerFields(const QString &answers)
 // altered (the cross over an altered one), and the signed QR code.
 void setCommonVariables(LimeReport::IDataSourceManager *data, const ReportInfo &info, const char *portraitFailure)
 {
-    // A line break in a stored name would be drawn over the next line.
-    const auto text = [](const QString &value) { return SafeText::withoutControls(value); };
+    // A line break in a stored name would be drawn over the next line, an
+    // invisible character as an empty box.
+    const auto text = [](const QString &value) { return SafeText::shownText(value); };
     data->setReportVariable("ProvinceName", text(info.getProvinceName()));
     data->setReportVariable("Rank", text(info.getRank()));
     data->setReportVariable("OrderNumber", text(info.getOrderNumber()));

@@ -18,9 +18,10 @@ QString templateDigest(const QByteArray &salt, const QByteArray &templateBytes)
 
 QString resultSheetQrText(const ReportInfo &info)
 {
-    // A line break or another control character in a stored name would
-    // shift the lines a reader counts on: each shows as a space.
-    const auto line = [](const QString &value) { return SafeText::withoutControls(value) + "\n"; };
+    // A line break, a character a reader takes for one (U+0085, U+2028) or
+    // another control character in a stored name would shift the lines a
+    // reader counts on: each shows as a space.
+    const auto line = [](const QString &value) { return SafeText::shownText(value) + "\n"; };
     QString text;
     text += line(info.getName());
     text += line(info.getDateOfBirth());

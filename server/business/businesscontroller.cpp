@@ -385,7 +385,19 @@ CourseInfo *BusinessController::getCourseInfo(const QString &courseId)
     auto *info = new CourseInfo;
     info->setStudentList(m_mainDb->getStudentInfosOfCourse(courseId));
     info->setSummary(m_mainDb->getCourseReportSummary(courseId));
+    info->setFileNames(getCourseFileNames());
     return info;
+}
+
+CourseFileNames BusinessController::getCourseFileNames()
+{
+    // Not asked of a database known to be away: a silent host would hold
+    // the window for its time-out.
+    if (!DatabaseStatus::instance()->isReachable())
+        return CourseFileNames();
+    const SqlFailureWatch watch;
+    const QList<Course> courses = m_mainDb->getCourseNames();
+    return watch.failed() ? CourseFileNames() : CourseFileNames(courses);
 }
 
 StudentInfoList *BusinessController::getSoBaoDanhByState(const QString &courseId)

@@ -3,6 +3,7 @@
 
 #include "records/contestantresultinfo.h"
 #include "records/course.h"
+#include "records/coursefilenames.h"
 #include "records/coursereportsummary.h"
 #include "records/crudstudentinfo.h"
 #include "records/reportinfo.h"
@@ -76,8 +77,13 @@ public:
     QList<Course> getStartableCourses();
     QString getRecentCourseIdAt(int index) const;
     CourseReportSummary getCourseReportSummary();
-    // New; the caller deletes it.
+    // New; the caller deletes it. Its file names are read with it.
     CourseInfo *getCourseInfo(const QString &courseId);
+    // The names of the files written for a course, against every course the
+    // database holds now; when they cannot be read (or the database is known
+    // to be away), each course's files are named as if its name met
+    // another's, so that none replaces another's.
+    CourseFileNames getCourseFileNames();
     // New; the caller deletes it with its rows.
     StudentInfoList *getSoBaoDanhByState(const QString &courseId);
     // A course code already stored sets *duplicateCode (when given).

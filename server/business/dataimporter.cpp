@@ -40,13 +40,14 @@ QString orderNumberText(const QString &text)
 }
 
 // The name as it is stored: a line break, a tab or another control
-// character would reach the sheets and the forms, and is stored as a space.
-QString storedName(const QString &name, const char *import, const QString &candidate)
+// character would reach the sheets and the forms, and the operator could
+// not store the record again as it stands; it is stored as a space.
+// `whose`: "candidate" or "course", then its code.
+QString storedName(const QString &name, const char *import, const char *whose, const QString &code)
 {
     if (!SafeText::hasControls(name))
         return name;
-    qWarning() << import << "stores the control characters in the name of candidate" << candidate
-               << "as spaces";
+    qWarning() << import << "stores the control characters in the name of" << whose << code << "as spaces";
     return SafeText::withoutControls(name);
 }
 
@@ -101,6 +102,7 @@ DataImporter::CourseImportResult DataImporter::importCourse(const QString &cours
         return result;
     }
 
+    course.setTenKhoaHoc(storedName(course.getTenKhoaHoc(), "DataImporter::importCourse", "course", courseId));
     course.setTrangThai(1);
     course.setNgayImport(QDate::currentDate());
     result.courseInserted = !course.getIDKhoaHoc().isEmpty() && m_main->insertKhoaThi(course);
@@ -126,7 +128,7 @@ DataImporter::CourseImportResult DataImporter::importCourse(const QString &cours
         student.setSoTT(sequence);
         student.setMa_Dang_Ky(person.getMa_Dang_Ky());
         student.setMa_Ky_SH(person.getMa_Ky_SH());
-        student.setHoTen(storedName(person.getHoTen(), "DataImporter::importCourse",
+        student.setHoTen(storedName(person.getHoTen(), "DataImporter::importCourse", "candidate",
                                     courseId + " " + entry->getSoBaoDanh()));
         student.setGioiTinh(person.getGioiTinh());
         student.setSoCMT(person.getSoCMT());
@@ -182,7 +184,7 @@ QPair<int, int> DataImporter::importCandidatesXml(const QDomDocument &document,
         student.setSoTT(decimalOrZero(childText(candidate, "SO_TT")));
         student.setMa_Dang_Ky(childText(candidate, "MA_DK"));
         student.setHoTen(storedName(childText(candidate, "HO_VA_TEN"), "DataImporter::importCandidatesXml",
-                                    childText(candidate, "MA_DK")));
+                                    "candidate", childText(candidate, "MA_DK")));
         student.setGioiTinh(childText(candidate, "GIOI_TINH"));
         student.setNgaySinh(QDate::fromString(childText(candidate, "NGAY_SINH"), "yyyyMMdd"));
         student.setSoCMT(childText(candidate, "SO_CMT"));

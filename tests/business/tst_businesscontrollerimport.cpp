@@ -2,7 +2,7 @@
 // side's business object: what reaches the main database, and that the
 // cached course, province and unit lists show each new one once. Then the
 // theory-result refresh and the operator's view of it. Last, names holding
-// control characters (U+0001, a line break): stored with spaces, and shown
+// control characters (U+0001, a line break; a course's too): stored with spaces, and shown
 // with spaces by the two XML forms (which xmllint accepts) and the sheet's
 // QR text, from a stored row that still holds one too.
 
@@ -188,7 +188,7 @@ void TestBusinessControllerImport::theoryRefresh()
 void TestBusinessControllerImport::controlCharactersInNames()
 {
     auxSql("INSERT INTO khoahoc (IDKhoaHoc, TenKhoaHoc, IDDonVi, NgayThi, NamHoc, Thi, HoiDong, TrungTam,"
-           " TrangThai) VALUES ('AK2', 'Khóa Hai', 'AU1', CURDATE(), 2024, 1, 'Hội đồng', 'Sân', 1)");
+           " TrangThai) VALUES ('AK2', 'Khóa\nHai', 'AU1', CURDATE(), 2024, 1, 'Hội đồng', 'Sân', 1)");
     const QStringList names = {QString("Vũ\x01Văn Bốn"), QString("Hồ Thị\nNăm")};
     for (int n = 4; n <= 5; ++n) {
         auxSql(QString("INSERT INTO thisinh (IDThiSinh, IDKhoaHoc, Ma_Dang_Ky, Ma_Ky_SH, HoTen, GioiTinh,"
@@ -200,6 +200,8 @@ void TestBusinessControllerImport::controlCharactersInNames()
                        " VALUES ('AK2', %1, '%1', 'B2', 21)")
                    .arg(n));
     }
+    QTest::ignoreMessage(QtWarningMsg, "DataImporter::importCourse stores the control characters in the name of"
+                                       " course \"AK2\" as spaces");
     for (const char *order : {"4", "5"})
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable(QString("DataImporter::importCourse stores the control characters in the"
@@ -209,6 +211,9 @@ void TestBusinessControllerImport::controlCharactersInNames()
     QCOMPARE(TestDb::count(m_folder->mainAdmin(),
                            "SELECT COUNT(*) FROM thisinh WHERE HoTen IN ('Vũ Văn Bốn', 'Hồ Thị Năm')"),
              2);
+    // The course too: the course dialog could not store it again as it
+    // stands, nor set it running.
+    QCOMPARE(TestDb::count(m_folder->mainAdmin(), "SELECT COUNT(*) FROM khoathi WHERE TenKhoaHoc = 'Khóa Hai'"), 1);
 
     // A row stored before names were cleaned keeps its bytes.
     mainSql("UPDATE thisinh SET HoTen = CONCAT('Đỗ', CHAR(1 USING utf8mb4), 'Văn', CHAR(10 USING utf8mb4), 'Sáu') WHERE HoTen = 'Vũ Văn Bốn'");

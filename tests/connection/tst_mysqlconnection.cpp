@@ -321,9 +321,21 @@ void TestMySqlConnection::deleteCourse()
 
     addCourse("DEL", state);
     addCourse("KEEP", "1");
-    QVERIFY(TestDb::exec(m_admin, "INSERT INTO thisinh (IDThiSinh, HoTen) VALUES (1, 'A'), (2, 'B')"));
-    QVERIFY(TestDb::exec(m_admin, "INSERT INTO khoathi_thisinh (IDKhoaHoc, IDThiSinh, SoBaoDanh) VALUES "
-                                  "('DEL', 1, '1'), ('DEL', 2, '2'), ('KEEP', 1, '1')"));
+    QVERIFY(TestDb::exec(m_admin, "INSERT INTO thisinh (IDThiSinh, HoTen, SoCMT, NgaySinh) VALUES"
+                                  " (1, 'A', '001', '1990-01-02'), (2, 'B', NULL, NULL)"));
+    // The first holds a signed result; the second none.
+    QVERIFY(TestDb::exec(m_admin, "INSERT INTO khoathi_thisinh (ID, IDKhoaHoc, IDThiSinh, SoBaoDanh, DiemMoPhong,"
+                                  " KetQuaMoPhong, TraLoiMoPhong, ThoiGianBatDauThi, ThoiGianKetThucThi, ChiTietThi,"
+                                  " CheckSumKQMP, TrangThai) VALUES ('71', 'DEL', 1, '1', 42, 'DAT', '1A;2B|x',"
+                                  " '2026-06-01 08:00:00', '2026-06-01 08:20:00', 1, 'abc', 2),"
+                                  " (72, 'DEL', 2, '2', -1, NULL, NULL, NULL, NULL, NULL, NULL, 0), (73, 'KEEP', 1,"
+                                  " '1', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"));
+    if (code == 0 && target == "DEL")
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Course \"DEL\" deleted with a stored result: entry 71, course \"DEL\", order number"
+                             " \"1\", name \"A\", identity number \"001\", birth date 1990-01-02, score 42, result"
+                             " \"DAT\", answers \"1A;2B|x\", start 2026-06-01 08:00:00, end 2026-06-01 08:20:00,"
+                             " attempts 1, checksum \"abc\"");
 
     const SqlResultInfo result = m_db->deleteCourse(target);
     QCOMPARE(result.getCode(), code);

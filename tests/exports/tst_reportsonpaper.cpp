@@ -73,6 +73,10 @@ CourseInfo *makeCourse()
     summary.setPass(1);
     summary.setNotPass(1);
     info->setSummary(summary);
+    // The only course of its database: its reports take the plain name.
+    Course course;
+    course.setIDKhoaHoc(summary.getIdKhoaHoc());
+    info->setFileNames(CourseFileNames({course}));
     auto *list = new StudentInfoList;
     int id = 0;
     for (const Row &r : kRows) {

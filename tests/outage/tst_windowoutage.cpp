@@ -225,8 +225,9 @@ void TestWindowOutage::exportsLeaveTheirFiles()
     exportFrom(action);
     if (xml)
         QVERIFY(answer->answered());
-    // A report that could not be written names its file.
-    QCOMPARE(DialogProbe::shownBoxes(), xml ? failed : failed + ": " + QFileInfo(path).absoluteFilePath());
+    // A report that could not be written names its file, and says why.
+    const QString why = QString::fromUtf8("\nKhông kết nối được cơ sở dữ liệu.");
+    QCOMPARE(DialogProbe::shownBoxes(), xml ? failed + why : failed + ": " + QFileInfo(path).absoluteFilePath() + why);
     QCOMPARE(m_folder->readFile(file), before);
 }
 

@@ -68,6 +68,25 @@ ReportInfo candidate(int score = 42, bool resultValid = true)
     return info;
 }
 
+// A course or candidate name of `count` characters, as centres write them.
+QString longName(int count)
+{
+    const QString words = QString::fromUtf8("Khóa sát hạch lái xe ô tô hạng B2 tại Trung tâm sát hạch Quyết Thắng "
+                                            "ngày mười tháng mười hai năm hai nghìn không trăm hai mươi sáu đợt ");
+    QString name;
+    while (name.size() < count)
+        name += words;
+    name.truncate(count);
+    // No space at the end: it would not be part of a stored name.
+    name[count - 1] = QLatin1Char('x');
+    return name;
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression("\\s"));
+}
+
 QPushButton *button(PrintDialog &dialog, const char *name)
 {
     return dialog.findChild<QPushButton *>(name);
@@ -219,6 +238,20 @@ private slots:
                 result = item.rect;
         }
         QVERIFY(qr.width() >= 35 && qr.height() >= 35);
+        // The exam date has an item of its own, under the course's and apart
+        // from it, with room for its line on any device.
+        QRectF course, date;
+        for (const LimeReport::ReportItem &item : sheet.items()) {
+            if (item.type == LimeReport::ReportItem::Text && item.text.contains("$V{Course}"))
+                course = item.rect;
+            if (item.type == LimeReport::ReportItem::Text && item.text.contains("$V{ContestOfDate}")) {
+                QCOMPARE(item.text, QString::fromUtf8("Ngày sát hạch: $V{ContestOfDate}"));
+                date = item.rect;
+            }
+        }
+        QVERIFY(!course.isEmpty() && !date.isEmpty());
+        QVERIFY(course.bottom() <= date.top());
+        QVERIFY(date.height() >= 4.5);
         const LimeReport::ReportItem &last = sheet.items().constLast();
         QCOMPARE(last.variable, QString("Cancel"));
         QVERIFY(last.rect.intersects(result));
@@ -392,6 +425,62 @@ private slots:
         QCOMPARE(SheetTools::imageCount(path), images);
         const QByteArray qr = SheetTools::decodeQr(SheetTools::renderPage(path, 150));
         QCOMPARE(qr, signQrText(resultSheetQrText(info), KEY).toUtf8());
+    }
+
+    // Course names of 43, 147 and 255 characters (and a candidate's of
+    // 255): the course whole on up to three lines, the exam date whole below
+    // it, the name on its line cut with "…"; the QR code keeps both whole.
+    void longNames_data()
+    {
+        QTest::addColumn<int>("courseLength");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("43") << 43 << 19;
+        QTest::newRow("147") << 147 << 19;
+        QTest::newRow("255") << 255 << 19;
+        // Not beside a course of 255: the two would pass what a QR code holds.
+        QTest::newRow("a name of 255") << 43 << 255;
+    }
+    void longNames()
+    {
+        QFETCH(int, courseLength);
+        QFETCH(int, nameLength);
+        SheetFolder folder;
+        QVERIFY(folder.isValid());
+        PrintDialog dialog(nullptr, 60000);
+        ReportInfo info = candidate();
+        info.setAvatar(jpegPortrait());
+        info.setCourse(longName(courseLength));
+        if (nameLength > 19)
+            info.setName(QString::fromUtf8("Phạm Thị Ngọc ") + longName(nameLength - 14));
+        dialog.setDetail2(&info);
+        const QString path = folder.filePath(QString("sheet-%1-%2.pdf").arg(courseLength).arg(nameLength));
+        QVERIFY(dialog.getReportList().at(0)->printToPDF(path));
+        const QString text = SheetTools::pdfText(path);
+        const QString flat = withoutSpaces(text);
+        QVERIFY2(text.contains(QString::fromUtf8("Ngày sát hạch: 10.12.2026")), qPrintable(text));
+        // Three lines hold a course name of 255 characters of words.
+        QVERIFY2(flat.contains(withoutSpaces(QString::fromUtf8("Khóa thi: ") + info.getCourse())), qPrintable(text));
+        const QString name = withoutSpaces(info.getName());
+        if (nameLength < 255) {
+            QVERIFY(flat.contains(name));
+        } else {
+            const int cut = flat.indexOf(QChar(0x2026));
+            const int start = flat.indexOf(withoutSpaces(QString::fromUtf8("Phạm Thị Ngọc")));
+            QVERIFY2(start >= 0 && cut > start, qPrintable(text));
+            QVERIFY(name.startsWith(flat.mid(start, cut - start)));
+        }
+        // A name of 255 characters makes a dense code: read as a scanner at
+        // 300 dpi does.
+        const QByteArray qr = SheetTools::decodeQr(SheetTools::renderPage(path, 300));
+        QCOMPARE(qr, signQrText(resultSheetQrText(info), KEY).toUtf8());
+        const QString screenshots = qEnvironmentVariable("ORV_SCREENSHOT_DIR");
+        if (!screenshots.isEmpty()) {
+            const QString png = nameLength < 255
+                ? QString("%1/result-sheet-course-%2.png").arg(screenshots).arg(courseLength)
+                : QString("%1/result-sheet-name-%2.png").arg(screenshots).arg(nameLength);
+            QFile::remove(png);
+            QVERIFY(QFile::copy(SheetTools::renderPage(path, 100), png));
+        }
     }
 
     void portrait_data()

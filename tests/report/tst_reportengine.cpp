@@ -1,6 +1,8 @@
 // The report engine's core without widgets: templates, variables, copied
-// tables, painting and PDF (read back with poppler's pdftotext).
+// tables, painting and PDF (read back with poppler's pdftotext), and text
+// that does not fit its box: whole lines only, the last ending in "…".
 #include "lib/report/reportengine.h"
+#include "lib/report/textblock.h"
 #include "tests/support/testmain.h"
 
 #include <QFile>
@@ -52,6 +54,21 @@ bool redAtPicture(const LimeReport::ReportEngine &engine)
     const QImage page = engine.renderPageToImage(100);
     // Item centre (5 + 70 mm, 5 + 35 mm) at 100 dpi.
     return page.pixelColor(qRound(75 / 25.4 * 100), qRound(40 / 25.4 * 100)) == QColor(Qt::red);
+}
+
+// Words of Vietnamese names, `count` characters in all.
+QString words(int count)
+{
+    const QString pool = QString::fromUtf8("Nguyễn Thị Ngọc Hường Trần Đặng Quốc Bảo Lê Phạm Ánh Nguyệt ");
+    QString text;
+    while (text.size() < count)
+        text += pool;
+    return text.left(count);
+}
+
+QString withoutSpaces(QString text)
+{
+    return text.remove(QRegularExpression("\\s"));
 }
 
 bool allWhite(const QImage &image)
@@ -214,6 +231,100 @@ private slots:
         QVERIFY(!engine.loadFromFile(m_dir.filePath("nowhere.lrxml"), false));
         QVERIFY(engine.lastError().contains("nowhere.lrxml"));
         QVERIFY(allWhite(engine.renderPageToImage(30)));
+    }
+
+    void textKeepsToItsBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("box"); // millimetres
+        QTest::addColumn<qreal>("points");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        const int top = Qt::AlignLeft | Qt::AlignTop;
+        const int centred = Qt::AlignHCenter | Qt::AlignVCenter;
+        QTest::newRow("fits") << words(40) << QSizeF(180, 6) << 10.0 << true << top << 96 << 1 << false;
+        QTest::newRow("wraps, fits") << words(150) << QSizeF(180, 14) << 10.0 << true << centred << 96 << 2 << false;
+        // The sheet's course: 255 characters in three lines' room, on
+        // screen, on a printer and in a PDF.
+        for (int dpi : {72, 96, 150, 300, 600, 1200})
+            QTest::newRow(qPrintable(QString("255 characters, three lines at %1 dpi").arg(dpi)))
+                << "Khóa thi: " + words(255) << QSizeF(180, 13) << 9.0 << true << centred << dpi << 3 << false;
+        QTest::newRow("cut after two lines") << words(255) << QSizeF(120, 10) << 10.0 << true << top << 96 << 2 << true;
+        // The sheet's name line: one line, a name of 255 characters.
+        QTest::newRow("one line of many") << words(255) << QSizeF(104, 6.5) << 11.0 << true << top << 1200 << 1 << true;
+        QTest::newRow("a word longer than a line")
+            << QString(120, QChar(0x1EA0)) << QSizeF(60, 10) << 10.0 << true << top << 300 << 2 << true;
+        QTest::newRow("line breaks kept") << "Một\nHai\nBa" << QSizeF(60, 9) << 10.0 << true << int(Qt::AlignRight) << 96 << 2
+                                          << true;
+        QTest::newRow("no wrap, too wide") << words(100) << QSizeF(60, 20) << 10.0 << false << top << 96 << 1 << true;
+        QTest::newRow("bottom") << words(300) << QSizeF(80, 12) << 9.0 << true << int(Qt::AlignBottom) << 150 << 3
+                                << true;
+        QTest::newRow("lower than a line") << words(10) << QSizeF(60, 2) << 10.0 << true << top << 96 << 0 << true;
+    }
+    void textKeepsToItsBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, box);
+        QFETCH(qreal, points);
+        QFETCH(bool, wrap);
+        QFETCH(int, alignment);
+        QFETCH(int, dpi);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QImage device(10, 10, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(dpi / 0.0254));
+        device.setDotsPerMeterY(qRound(dpi / 0.0254));
+        const qreal perMm = device.logicalDpiY() / 25.4;
+        const QRectF rect(7 * perMm, 11 * perMm, box.width() * perMm, box.height() * perMm);
+        QFont font("DejaVu Sans");
+        font.setPointSizeF(points);
+        const LimeReport::TextBlock block(text, font, &device, rect, alignment, wrap);
+
+        QCOMPARE(block.lines().size(), lines);
+        QCOMPARE(block.isCut(), cut);
+        const QRectF inside = rect.adjusted(-0.01, -0.01, 0.01, 0.01);
+        QString drawn;
+        qreal below = rect.top();
+        for (int i = 0; i < block.lines().size(); ++i) {
+            const LimeReport::TextBlock::Line &line = block.lines().at(i);
+            // Whole, inside the box, one under the other.
+            QVERIFY2(inside.contains(line.rect), qPrintable(QString("line %1: %2").arg(i).arg(line.text)));
+            QVERIFY(line.rect.top() >= below - 0.01);
+            below = line.rect.bottom();
+            QCOMPARE(line.text.endsWith(QChar(0x2026)), cut && i == lines - 1);
+            drawn += line.text;
+        }
+        // What is drawn is the text's start; all of it unless cut.
+        drawn = withoutSpaces(drawn);
+        if (cut)
+            drawn.chop(1);
+        QVERIFY2(withoutSpaces(text).startsWith(drawn), qPrintable(drawn));
+        if (!cut)
+            QCOMPARE(drawn, withoutSpaces(text));
+    }
+
+    // The engine draws through TextBlock: the cut shows in the PDF.
+    void cutTextInPdf()
+    {
+        const QByteArray tight = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<report version=\"1\"><page width=\"100\" height=\"40\">"
+                                 "<text x=\"5\" y=\"5\" width=\"60\" height=\"9\">$V{Name}</text>"
+                                 "<text x=\"5\" y=\"20\" width=\"60\" height=\"5\">Ngày: $V{Date}</text>"
+                                 "</page></report>";
+        LimeReport::ReportEngine engine;
+        QVERIFY(engine.loadFromByteArray(tight));
+        engine.dataManager()->setReportVariable("Name", words(255));
+        engine.dataManager()->setReportVariable("Date", "10.12.2026");
+        const QString file = m_dir.filePath("cut.pdf");
+        QVERIFY(engine.printToPDF(file));
+        const QStringList shown = pdfText(file).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join('|')));
+        QVERIFY2(shown.at(1).endsWith(QChar(0x2026)), qPrintable(shown.at(1)));
+        QVERIFY(words(255).startsWith(shown.at(0)));
+        QCOMPARE(shown.at(2), QString::fromUtf8("Ngày: 10.12.2026"));
     }
 
     void pdfToAnUnwritablePlace()

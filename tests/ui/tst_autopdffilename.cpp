@@ -1,8 +1,11 @@
 // The automatic sheet's PDF name: the course's characters that would point
 // into another folder or cannot stand in a file name are replaced, and only
 // those; a name too long for the file system is cut and keeps the course
-// code, and the file can be written.
+// code, and the file can be written. (How courses whose names meet are kept
+// apart: tests/records/tst_coursefilenames.)
 
+#include "records/course.h"
+#include "records/coursefilenames.h"
 #include "tests/support/testmain.h"
 #include "ui/autopdffilename.h"
 
@@ -19,6 +22,14 @@ QString longName(const QString &end)
     while (name.size() < 255 - end.size())
         name += QStringLiteral("ấ");
     return name + end;
+}
+
+Course course(const QString &code, const QString &name)
+{
+    Course course;
+    course.setIDKhoaHoc(code);
+    course.setTenKhoaHoc(name);
+    return course;
 }
 } // namespace
 
@@ -44,10 +55,14 @@ void TestAutoPdfFileName::name_data()
                                                 << "K01" << 105 << "./pdf/Khóa 12 hạng B2_105.pdf";
     QTest::newRow("dots kept") << "K.01" << "K01" << 1 << "./pdf/K.01_1.pdf";
     QTest::newRow("slash") << "K01/2024" << "K01" << 3 << "./pdf/K01_2024_3.pdf";
-    QTest::newRow("out of the folder") << "../../etc/x" << "K01" << 3 << "./pdf/.._.._etc_x_3.pdf";
+    QTest::newRow("out of the folder") << "../../etc/x" << "K01" << 3 << "./pdf/___.._etc_x_3.pdf";
+    QTest::newRow("only dots") << ".." << "K01" << 3 << "./pdf/___3.pdf";
+    QTest::newRow("hidden") << ".K01" << "K01" << 3 << "./pdf/_K01_3.pdf";
     QTest::newRow("backslash") << "K01\\2024" << "K01" << 3 << "./pdf/K01_2024_3.pdf";
     QTest::newRow("reserved characters") << "a<b>c:d\"e|f?g*h" << "K01" << 2 << "./pdf/a_b_c_d_e_f_g_h_2.pdf";
     QTest::newRow("control characters") << QString("K\t0\n1") + QChar(0x7f) << "K01" << 4 << "./pdf/K_0_1__4.pdf";
+    QTest::newRow("line separators, U+FFFF") << QString("K") + QChar(0x2028) + QChar(0x85) + QChar(0xffff) + "1"
+                                              << "K01" << 4 << "./pdf/K___1_4.pdf";
     QTest::newRow("empty course") << "" << "K01" << 9 << "./pdf/_9.pdf";
 }
 
@@ -57,7 +72,8 @@ void TestAutoPdfFileName::name()
     QFETCH(QString, code);
     QFETCH(int, orderNumber);
     QFETCH(QString, expected);
-    const QString name = autoPdfFileName(course, code, orderNumber);
+    // Listed alone: nothing to keep it apart from.
+    const QString name = autoPdfFileName(CourseFileNames({::course(code, course)}), course, code, orderNumber);
     QCOMPARE(name, expected);
     QCOMPARE(QFileInfo(name).dir().path(), QString("./pdf"));
 }
@@ -70,8 +86,9 @@ void TestAutoPdfFileName::longNames()
     QCOMPARE(first.size(), 255);
     QVERIFY(first.toUtf8().size() > 255);
     QCOMPARE(first.left(200), second.left(200));
-    const QString firstFile = QFileInfo(autoPdfFileName(first, "K/01", 105)).fileName();
-    const QString secondFile = QFileInfo(autoPdfFileName(second, "K02", 105)).fileName();
+    const CourseFileNames names({course("K/01", first), course("K02", second)});
+    const QString firstFile = QFileInfo(autoPdfFileName(names, first, "K/01", 105)).fileName();
+    const QString secondFile = QFileInfo(autoPdfFileName(names, second, "K02", 105)).fileName();
     QVERIFY(firstFile != secondFile);
     QVERIFY(firstFile.endsWith("_K_01_105.pdf"));
     QVERIFY(secondFile.endsWith("_K02_105.pdf"));

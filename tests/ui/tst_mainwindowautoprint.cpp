@@ -189,7 +189,8 @@ void TestMainWindowAutoPrint::pdfMode()
     if (m_mode != 2)
         QSKIP("PDF mode only");
     // The third sheet's file cannot be written: a folder holds its name.
-    const QString thirdFile = autoPdfFileName(COURSE_NAME, "C1", 9);
+    const QString thirdFile =
+        autoPdfFileName(BusinessController::getInstance()->getCourseFileNames(), COURSE_NAME, "C1", 9);
     QVERIFY(QDir(m_folder->path()).mkpath(thirdFile));
 
     start(FIRST);

@@ -1,9 +1,12 @@
 // The main window's exports against the private MariaDB: the course chosen
-// in the export dialog is the one written, the four Excel reports, the two
-// XML result forms written through the save dialog (".xml" added to a name
-// given without a suffix), a course code that is no file name as it stands
-// ("K02/2026"), and what the operator sees when a save is cancelled or
-// cannot be written.
+// in the export dialog is the one written, the dialog opening on the course
+// the window shows, the four Excel reports, the two XML result forms written
+// through the save dialog (".xml" proposed, and added to a name given
+// without it), course codes that are no file name as they stand
+// ("K02/2026", "K12.2026", "CON"), and what the operator sees when a save is
+// cancelled or cannot be written, with the reason where the program can
+// tell it (a missing folder; a full or read-only disk, where the suite may
+// mount one).
 
 #include "records/course.h"
 #include "server/business/businesscontroller.h"
@@ -25,11 +28,28 @@
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <memory>
+
+namespace {
+// The course listed at position `index` of the export dialog.
+QString codeAt(int index)
+{
+    if (index == 2)
+        return "K02/2026";
+    if (index == 3)
+        return "K03.2026";
+    if (index == 4)
+        return "CON";
+    return QString("K%1").arg(index, 2, 10, QChar('0'));
+}
+} // namespace
 
 class TestMainWindowExports : public QObject
 {
@@ -43,9 +63,13 @@ private slots:
     void excelReports();
     void xmlForms_data();
     void xmlForms();
+    void addedSuffixAsksBeforeReplacing();
+    void opensOnTheCourseShown();
     void cancelledSave();
     void unwritableTarget();
     void unwritableReport();
+    void fullOrReadOnlyDisk_data();
+    void fullOrReadOnlyDisk();
     void indexOutsideTheList();
 
 private:
@@ -71,14 +95,14 @@ void TestMainWindowExports::initTestCase()
                             m_folder->filePath(QString("reportTemplate/") + name)));
     QVERIFY(ProvinceUnitRows::insert(m_folder->mainAdmin(), {{"T1", "Hà Nội"}}, {{"U1", "T1", "Trung tâm Một"}}));
     // Listed newest first: K00 at position 0, K19 at position 19; the one
-    // at position 2 is coded "K02/2026".
+    // at position 2 is coded "K02/2026", at 3 "K03.2026", at 4 "CON".
     for (int i = 0; i < 20; ++i)
         mainSql(QString("INSERT INTO khoathi (IDKhoaHoc, TenKhoaHoc, IDDonVi, NgayThi, NamHoc, HoiDong,"
-                        " TrungTam, TrangThai) VALUES ('K%1%3', 'Khóa %1', 'U1', DATE('2024-06-30') -"
+                        " TrungTam, TrangThai) VALUES ('%3', 'Khóa %1', 'U1', DATE('2024-06-30') -"
                         " INTERVAL %2 DAY, 2024, 'Hà Nội', 'Trung tâm Một', 3)")
                     .arg(i, 2, 10, QChar('0'))
                     .arg(i)
-                    .arg(i == 2 ? "/2026" : ""));
+                    .arg(codeAt(i)));
     mainSql("INSERT INTO thisinh (IDThiSinh, Ma_Dang_Ky, Ma_Ky_SH, HoTen, NgaySinh, SoCMT) VALUES"
             " (1, 'DK1', 'KY1', 'Phạm Văn Đạt', '1990-01-01', '001090000001'),"
             " (2, 'DK2', 'KY1', 'Ngô Thị Trượt', '1991-02-02', '001091000002'),"
@@ -176,16 +200,31 @@ void TestMainWindowExports::xmlForms_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("secondForm");
-    QTest::newRow("first form") << "actionExport_XML" << 12 << "K12" << "K12-saved.xml" << "K12-saved.xml" << false;
-    QTest::newRow("second form") << "actionKQSHMPXML" << 12 << "K12_KQSHMP" << "K12_KQSHMP-saved.xml"
+    QTest::newRow("first form") << "actionExport_XML" << 12 << "K12.xml" << "K12-saved.xml" << "K12-saved.xml"
+                                << false;
+    QTest::newRow("second form") << "actionKQSHMPXML" << 12 << "K12_KQSHMP.xml" << "K12_KQSHMP-saved.xml"
                                  << "K12_KQSHMP-saved.xml" << true;
-    QTest::newRow("first form, proposed name kept") << "actionExport_XML" << 12 << "K12" << "K12" << "K12.xml" << false;
+    QTest::newRow("first form, proposed name kept")
+        << "actionExport_XML" << 12 << "K12.xml" << "K12.xml" << "K12.xml" << false;
     QTest::newRow("second form, proposed name kept")
-        << "actionKQSHMPXML" << 12 << "K12_KQSHMP" << "K12_KQSHMP" << "K12_KQSHMP.xml" << true;
+        << "actionKQSHMPXML" << 12 << "K12_KQSHMP.xml" << "K12_KQSHMP.xml" << "K12_KQSHMP.xml" << true;
+    QTest::newRow("given without a suffix") << "actionExport_XML" << 12 << "K12.xml" << "K12-given" << "K12-given.xml"
+                                            << false;
+    QTest::newRow("given with another suffix")
+        << "actionExport_XML" << 12 << "K12.xml" << "K12.2026" << "K12.2026.xml" << false;
+    QTest::newRow("given with .XML") << "actionExport_XML" << 12 << "K12.xml" << "K12-upper.XML" << "K12-upper.XML"
+                                     << false;
     QTest::newRow("K02/2026, proposed name kept")
-        << "actionExport_XML" << 2 << "K02_2026" << "K02_2026" << "K02_2026.xml" << false;
-    QTest::newRow("K02/2026, second form") << "actionKQSHMPXML" << 2 << "K02_2026_KQSHMP" << "K02_2026_KQSHMP"
-                                           << "K02_2026_KQSHMP.xml" << true;
+        << "actionExport_XML" << 2 << "K02_2026.xml" << "K02_2026.xml" << "K02_2026.xml" << false;
+    QTest::newRow("K02/2026, second form") << "actionKQSHMPXML" << 2 << "K02_2026_KQSHMP.xml"
+                                           << "K02_2026_KQSHMP.xml" << "K02_2026_KQSHMP.xml" << true;
+    // A dot in the code: the dialog would add no suffix to it.
+    QTest::newRow("K03.2026, proposed name kept")
+        << "actionExport_XML" << 3 << "K03.2026.xml" << "K03.2026.xml" << "K03.2026.xml" << false;
+    QTest::newRow("K03.2026, second form") << "actionKQSHMPXML" << 3 << "K03.2026_KQSHMP.xml"
+                                           << "K03.2026_KQSHMP.xml" << "K03.2026_KQSHMP.xml" << true;
+    QTest::newRow("CON, a device name") << "actionExport_XML" << 4 << "CON_.xml" << "CON_.xml" << "CON_.xml"
+                                        << false;
 }
 
 void TestMainWindowExports::xmlForms()
@@ -196,7 +235,7 @@ void TestMainWindowExports::xmlForms()
     QFETCH(QString, given);
     QFETCH(QString, written);
     QFETCH(bool, secondForm);
-    const QString code = index == 2 ? QString("K02/2026") : QString("K12");
+    const QString code = codeAt(index);
     const QString target = m_folder->filePath(written);
     QString offered;
     std::unique_ptr<ModalAnswer> answer = ModalAnswer::of<QFileDialog>([&](QFileDialog *dialog) {
@@ -228,6 +267,67 @@ void TestMainWindowExports::xmlForms()
     QCOMPARE(QString::fromUtf8(bytes), QString::fromUtf8(built.toByteArray(1)));
 }
 
+void TestMainWindowExports::addedSuffixAsksBeforeReplacing()
+{
+    // The dialog asked about "K12.2026"; "K12.2026.xml" is what would be
+    // replaced.
+    const QString target = m_folder->filePath("K12.2026.xml");
+    QVERIFY(m_folder->writeFile("K12.2026.xml", "older"));
+    for (const QMessageBox::StandardButton reply : {QMessageBox::No, QMessageBox::Yes}) {
+        DialogProbe::hideBoxes();
+        m_opened.paths.clear();
+        std::unique_ptr<ModalAnswer> save = ModalAnswer::of<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectFile(m_folder->filePath("K12.2026"));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        std::unique_ptr<ModalAnswer> replace = ModalAnswer::messageBox(reply, 10000);
+        if (reply == QMessageBox::No)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression("^Error saving XML file\\. .*K12\\.2026\\.xml\" not replaced"));
+        exportFrom("actionExport_XML", 12);
+        QVERIFY(save->answered());
+        QVERIFY(replace->answered());
+        QCOMPARE(replace->text(), QString::fromUtf8("K12.2026.xml đã có.\nBạn có muốn thay thế không?"));
+        if (reply == QMessageBox::No) {
+            QCOMPARE(m_folder->readFile("K12.2026.xml"), QByteArray("older"));
+            QCOMPARE(DialogProbe::shownBoxes(), QString());
+        } else {
+            QVERIFY(m_folder->readFile("K12.2026.xml").startsWith("<?xml"));
+            QCOMPARE(DialogProbe::shownBoxes(), QString("Cảnh báo|Export thành công."));
+            QCOMPARE(m_opened.paths, QStringList({QFileInfo(target).absoluteFilePath()}));
+        }
+    }
+}
+
+void TestMainWindowExports::opensOnTheCourseShown()
+{
+    auto *shown = m_window->findChild<QComboBox *>("cmbCourse");
+    auto *dialog = m_window->findChild<ExportStudentsDialog *>();
+    auto *listed = dialog->findChild<QComboBox *>("cmbCourse");
+    const auto openedOn = [&](const char *action) {
+        m_window->findChild<QAction *>(action)->trigger();
+        const QString code = listed->currentData().toString();
+        dialog->reject();
+        return code;
+    };
+    // The window shows K12: every export opens on it.
+    shown->setCurrentIndex(shown->findData("K12"));
+    QCOMPARE(openedOn("actionExportExcel"), QString("K12"));
+    QCOMPARE(openedOn("actionKQSHMPXML"), QString("K12"));
+    // The operator chooses another in the dialog: it opens on that one
+    // again, whichever export...
+    m_window->findChild<QAction *>("actionExport_XML")->trigger();
+    listed->setCurrentIndex(listed->findData("K07"));
+    emit listed->activated(listed->currentIndex());
+    dialog->reject();
+    QCOMPARE(openedOn("actionExportPassedStudents_excel"), QString("K07"));
+    // ...until the window shows another course.
+    shown->setCurrentIndex(shown->findData("K15"));
+    QCOMPARE(openedOn("actionExportAbsentStudents_excel"), QString("K15"));
+    QCOMPARE(openedOn("actionExport_XML"), QString("K15"));
+    shown->setCurrentIndex(0);
+}
+
 void TestMainWindowExports::cancelledSave()
 {
     const QStringList files = QDir(m_folder->path()).entryList(QDir::Files);
@@ -251,7 +351,13 @@ void TestMainWindowExports::unwritableTarget()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error saving XML file\\. .*no/such/folder/K12\\.xml"));
     exportFrom("actionKQSHMPXML", 12);
     QVERIFY(answer->answered());
-    QCOMPARE(DialogProbe::shownBoxes(), QString("Cảnh báo|Export thất bại."));
+    QCOMPARE(DialogProbe::shownBoxes(), "Cảnh báo|Export thất bại.\nThư mục "
+                                            + QDir::toNativeSeparators(m_folder->filePath("no/such/folder"))
+                                            + " không tồn tại.");
+    for (QWidget *box : QApplication::topLevelWidgets()) {
+        if (box->inherits("CustomerBox") && box->isVisible())
+            DialogProbe::screenshot(box, "export-failed-with-reason");
+    }
     QVERIFY(!QFile::exists(target));
     QCOMPARE(m_opened.paths, QStringList());
 }
@@ -268,6 +374,46 @@ void TestMainWindowExports::unwritableReport()
     QCOMPARE(DialogProbe::shownBoxes(), "Thông tin|Xuất danh sách thí sinh VẮNG của khóa học thất bại: "
                                             + QFileInfo(file).absoluteFilePath());
     QCOMPARE(m_opened.paths, QStringList());
+}
+
+void TestMainWindowExports::fullOrReadOnlyDisk_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full") << "size=64k" << "Ổ đĩa chứa thư mục %1 đã đầy.";
+    QTest::newRow("read-only") << "size=64k,ro" << "Không ghi được vào thư mục %1.";
+}
+
+// A small file system of its own, mounted where the suite may (as root);
+// elsewhere the case is skipped.
+void TestMainWindowExports::fullOrReadOnlyDisk()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, reason);
+    const QString folder = m_folder->filePath("small");
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}) != 0)
+        QSKIP("no tmpfs may be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {folder}); });
+    if (!options.endsWith(",ro")) {
+        // Filled to the last block.
+        QFile filler(folder + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString target = folder + "/K12.xml";
+    std::unique_ptr<ModalAnswer> answer = ModalAnswer::of<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error saving XML file\\. .*small/K12\\.xml"));
+    exportFrom("actionExport_XML", 12);
+    QVERIFY(answer->answered());
+    QCOMPARE(DialogProbe::shownBoxes(),
+             "Cảnh báo|Export thất bại.\n" + reason.arg(QDir::toNativeSeparators(folder)));
+    QVERIFY(!QFile::exists(target));
 }
 
 void TestMainWindowExports::indexOutsideTheList()

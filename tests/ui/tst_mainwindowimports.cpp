@@ -1,7 +1,8 @@
 // The main window's imports against the private MariaDB and a theory-test
 // database fixture read through a read-only account: the theory-test course
-// list and its import, candidate-list files, the theory-result menu, and the
-// course, council and unit lists the imports feed.
+// list and its import, candidate-list files (the dialog opening on the
+// course the window shows), the theory-result menu, and the course, council
+// and unit lists the imports feed.
 
 #include "records/course.h"
 #include "server/business/businesscontroller.h"
@@ -104,6 +105,7 @@ private slots:
     void candidateListFile_data();
     void candidateListFile();
     void theoryResultMenu();
+    void importsOpenOnTheCourseShown();
     // Last: the imports above find the managers never opened.
     void listsFromTheMenus_data();
     void listsFromTheMenus();
@@ -313,6 +315,37 @@ void TestMainWindowImports::candidateListFile()
     QCOMPARE(DialogProbe::shownBoxes(), notice);
     QCOMPARE(mainCount("SELECT COUNT(*) FROM khoathi_thisinh WHERE IDKhoaHoc = 'K5'"), entries + added);
     QCOMPARE(shownCourse->currentIndex() == 0, added > 0);
+}
+
+void TestMainWindowImports::importsOpenOnTheCourseShown()
+{
+    auto *shown = m_window->findChild<QComboBox *>("cmbCourse");
+    auto *dialog = m_window->findChild<ImportXmlDialog *>();
+    auto *listed = dialog->findChild<QComboBox *>("cbCourse");
+    const auto openedOn = [&]() {
+        trigger("actionImport_XML");
+        const QString code = listed->currentData().toString();
+        dialog->reject();
+        return code;
+    };
+    shown->setCurrentIndex(shown->findData("AK2"));
+    QCOMPARE(openedOn(), QString("AK2"));
+    // The operator's own choice in the dialog holds until the window shows
+    // another course.
+    trigger("actionImport_XML");
+    listed->setCurrentIndex(listed->findData("K5"));
+    emit listed->activated(listed->currentIndex());
+    dialog->reject();
+    QCOMPARE(openedOn(), QString("K5"));
+    shown->setCurrentIndex(shown->findData("AK0"));
+    QCOMPARE(openedOn(), QString("AK0"));
+
+    // The theory-test course list too: the course shown is one already
+    // imported, so a confirmation without looking imports nothing.
+    trigger("actionAuxDb");
+    auto *theory = m_window->findChild<ImportInfosDialog *>();
+    QCOMPARE(theory->findChild<QComboBox *>("cmbCourse")->currentData().toString(), QString("AK0"));
+    theory->reject();
 }
 
 void TestMainWindowImports::theoryResultMenu()

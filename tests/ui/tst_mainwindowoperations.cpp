@@ -1,11 +1,14 @@
 // The operator's actions on the candidates of the chosen course, through
 // the main window's real buttons, context menu and dialogs, against the
-// private MariaDB: add, edit, delete with confirmation, reset with a reason,
-// and the remembered candidate when the table is reloaded while a dialog is
-// open. One window per process; the cases run in order on one course.
+// private MariaDB: add, edit, delete with confirmation (naming a candidate
+// whose stored result goes with it, and logging that result whole), reset
+// with a reason, and the remembered candidate when the table is reloaded
+// while a dialog is open. One window per process; the cases run in order on
+// one course.
 
 #include "models/studentmodel.h"
 #include "server/business/businesscontroller.h"
+#include "tests/support/dialogprobe.h"
 #include "tests/support/imagefile.h"
 #include "tests/support/modalanswer.h"
 #include "tests/support/provinceunitrows.h"
@@ -15,6 +18,7 @@
 #include "tests/support/typetext.h"
 #include "tests/support/workfolder.h"
 #include "ui/addstudentdialog.h"
+#include "ui/confirmdialog.h"
 #include "ui/inforesetdialog.h"
 #include "ui/mainwindow.h"
 
@@ -29,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -67,6 +72,8 @@ private slots:
     void add_data();
     void add();
     void addWithoutCourse();
+    void deletingAStoredResultNamesIt_data();
+    void deletingAStoredResultNamesIt();
 
 private:
     template <typename T>
@@ -600,6 +607,76 @@ void TestMainWindowOperations::addWithoutCourse()
     dialog->findChild<QPushButton *>("btnConfirm")->click();
     QCOMPARE(takeMessage(), QString("Thông tin / Thêm học viên không thành công vì chưa chọn khóa học"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM khoathi_thisinh WHERE SoBaoDanh = '40'").toInt(), 0);
+}
+
+void TestMainWindowOperations::deletingAStoredResultNamesIt_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    // The box's second line, empty for none; "…" where the name is cut.
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("logged");
+    const QString answers = QString("1A;2B;3C;4D;5A;6B;7C;8D;9A;10B|").repeated(10);
+    QTest::newRow("finished")
+        << 111 << "Lý Văn Mười Bảy" << "Thí sinh đã có kết quả: Lý Văn Mười Bảy, số báo danh 17, 30 điểm, Không đạt."
+        << "Candidate deleted with a stored result: entry 111, course \"K1\", order number \"17\", name \"Lý Văn Mười"
+           " Bảy\", identity number \"0010000111\", birth date 1990-03-04, score 30, result \"KHONG DAT\", answers \""
+               + answers
+               + "\", start 2026-06-01 08:00:00, end 2026-06-01 08:19:30, attempts 2, checksum \"c0ffee" + QString(90, 'a')
+               + "\"";
+    const QString longName = ("Trần Bá " + QString("Mười Tám ").repeated(27)).trimmed() + " Cuối";
+    QTest::newRow("finished, a name of 255") << 102 << longName << "…" << longName;
+    QTest::newRow("not examined") << 110 << "Dương Thị Mười Sáu" << QString() << QString();
+}
+
+void TestMainWindowOperations::deletingAStoredResultNamesIt()
+{
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(QString, detail);
+    QFETCH(QString, logged);
+    if (id == 111) {
+        sql("UPDATE khoathi_thisinh SET ThoiGianBatDauThi = '2026-06-01 08:00:00', ThoiGianKetThucThi ="
+            " '2026-06-01 08:19:30', ChiTietThi = 2, CheckSumKQMP = CONCAT('c0ffee', REPEAT('a', 90)),"
+            " TraLoiMoPhong = REPEAT('1A;2B;3C;4D;5A;6B;7C;8D;9A;10B|', 10) WHERE ID = 111");
+    }
+    sql(QString("UPDATE thisinh SET HoTen = '%1' WHERE IDThiSinh = %2").arg(name).arg(id));
+    QComboBox *course = widget<QComboBox>("cmbCourse");
+    course->setCurrentIndex(course->findData("K1"));
+    reload();
+    selectEntry(id);
+    widget<QPushButton>("btnDelete")->click();
+    QDialog *confirm = widget<QDialog>("ConfirmDialog");
+    QVERIFY(confirm->isVisible());
+    // The question as it always was, then whose result it is.
+    QCOMPARE(confirm->findChild<QLabel *>("title")->text(), QString("Bạn muốn thực hiện thao tác"));
+    const QLabel *second = confirm->findChild<QLabel *>("lbDetail");
+    QCOMPARE(second->isVisible(), !detail.isEmpty());
+    if (detail == "…") {
+        // Cut in the middle: its start and end, and all the rest.
+        QCOMPARE(name.size(), 255);
+        QVERIFY2(second->text().startsWith("Thí sinh đã có kết quả: Trần Bá Mười Tám"), qPrintable(second->text()));
+        QVERIFY(second->text().endsWith(QString("Mười Tám Cuối, số báo danh 8, 40 điểm, Đạt.")));
+        QVERIFY(second->text().contains("…"));
+        QVERIFY(second->fontMetrics().horizontalAdvance(second->text()) <= ConfirmDialog::DETAIL_WIDTH);
+        QVERIFY(confirm->width() < 1366);
+    } else if (!detail.isEmpty()) {
+        QCOMPARE(second->text(), detail);
+    }
+    if (!detail.isEmpty())
+        DialogProbe::screenshot(confirm, id == 111 ? "delete-finished-candidate" : "delete-finished-candidate-long-name");
+    if (!logged.isEmpty()) {
+        if (detail == "…")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Candidate deleted with a stored result: entry"
+                                                                  " 102, .* name \"" + QRegularExpression::escape(logged)
+                                                                  + "\", "));
+        else
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+    }
+    confirm->findChild<QPushButton *>("btnConfirm")->click();
+    QCOMPARE(takeMessage(), QString("Thông tin / Xóa thông tin học viên thành công"));
+    QCOMPARE(entry(id, "COUNT(*)").toInt(), 0);
+    QCOMPARE(shownRow(id), -1);
 }
 
 ORV_TEST_MAIN_DESKTOP(TestMainWindowOperations)

@@ -48,6 +48,7 @@ private slots:
     void failedCourseWriteKeepsWhatWasTyped_data();
     void failedCourseWriteKeepsWhatWasTyped();
     void courseCreatedAndChanged();
+    void storedLineBreakDoesNotBlockACourse();
     void councilAndUnitChanged();
     void deletedUnitIsNotChosenLater();
 
@@ -253,10 +254,14 @@ void TestRecordDialogs::editingRefusals_data()
     const QString control = "Thông tin|Tên và mã không được chứa ký tự điều khiển (xuống dòng, tab).";
     QTest::newRow("course without code") << "course" << "" << "Khóa Mới" << "khoathi" << missing;
     QTest::newRow("course without name") << "course" << "KX" << "" << "khoathi" << missing;
+    QTest::newRow("course name of spaces only") << "course" << "KX" << "   " << "khoathi" << missing;
+    QTest::newRow("course code of spaces only") << "course" << " " << "Khóa Mới" << "khoathi" << missing;
     QTest::newRow("council without code") << "province" << "" << "Tỉnh Mới" << "tinh" << missing;
     QTest::newRow("council without name") << "province" << "TX" << "" << "tinh" << missing;
     QTest::newRow("unit without code") << "unit" << "" << "Đơn vị Mới" << "donvi" << missing;
     QTest::newRow("unit without name") << "unit" << "UX" << "" << "donvi" << missing;
+    QTest::newRow("council name of spaces only") << "province" << "TX" << "  " << "tinh" << missing;
+    QTest::newRow("unit name of spaces only") << "unit" << "UX" << " " << "donvi" << missing;
     QTest::newRow("course name with a line break") << "course" << "KX" << "Khóa\nMới" << "khoathi" << control;
     QTest::newRow("course code with U+0001") << "course" << "K\x01X" << "Khóa Mới" << "khoathi" << control;
     QTest::newRow("council name with a tab") << "province" << "TX" << "Tỉnh\tMới" << "tinh" << control;
@@ -417,6 +422,26 @@ void TestRecordDialogs::courseCreatedAndChanged()
     click(editor, "btnCancel");
     QCOMPARE(editor->result(), 0);
     QCOMPARE(changed.count(), 3);
+}
+
+// A course name stored with a line break (by an import of an older
+// version) is shown and stored again with a space: the course can be set
+// running without retyping its name.
+void TestRecordDialogs::storedLineBreakDoesNotBlockACourse()
+{
+    mainSql("UPDATE khoathi SET TenKhoaHoc = CONCAT('Khóa', CHAR(10 USING utf8mb4), 'Hai') WHERE IDKhoaHoc = 'K2'");
+    m_courses->refreshCourseList();
+    auto *editor = m_courses->findChild<AddCourseDialog *>();
+    QVERIFY(chooseRow(m_courses.get(), 1, "K2") >= 0);
+    click(m_courses.get(), "btnEdit");
+    QCOMPARE(editor->findChild<QLineEdit *>("leCourseName")->text(), QString("Khóa Hai"));
+    auto *state = editor->findChild<QComboBox *>("cbStatus");
+    state->setCurrentIndex(state->findText("Đang thi"));
+    click(editor, "btnUpdate");
+    QCOMPARE(DialogProbe::shownBoxes(), QString("Thông tin|Cập nhật khóa học thành công"));
+    QCOMPARE(mainValue("SELECT TenKhoaHoc, TrangThai FROM khoathi WHERE IDKhoaHoc = 'K2'"), QString("Khóa Hai|2"));
+    mainSql("UPDATE khoathi SET TrangThai = 1 WHERE IDKhoaHoc = 'K2'");
+    m_courses->refreshCourseList();
 }
 
 void TestRecordDialogs::councilAndUnitChanged()

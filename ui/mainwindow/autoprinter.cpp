@@ -70,7 +70,8 @@ bool AutoPrinter::printReport(int index)
         const QString course = report->dataManager()->variable("Course").toString();
         const QString courseCode = report->dataManager()->variable("CourseCode").toString();
         if (converted) {
-            const QString fileName = autoPdfFileName(course, courseCode, orderNumber);
+            const QString fileName =
+                autoPdfFileName(m_businessController->getCourseFileNames(), course, courseCode, orderNumber);
             if (!report->printToPDF(fileName)) {
                 qWarning() << "MainWindow::onPrintReport: the result sheet could not be written to" << fileName;
                 failure = FileFailure;

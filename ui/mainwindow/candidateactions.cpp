@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace {
 // The codes the add and confirm dialogs close with.
@@ -127,10 +128,33 @@ bool CandidateActions::openRemove()
     if (!hasCurrentCandidate())
         return false;
     m_removeId = selectedId();
+    nameStoredResult(selectedModelRow());
     m_confirmDialog->setWindowModality(Qt::ApplicationModal);
     m_confirmDialog->setResultCode(REMOVE_CODE);
     m_confirmDialog->open();
     return true;
+}
+
+void CandidateActions::nameStoredResult(int row)
+{
+    const QString score = row < 0 ? QString() : cell(row, StudentModel::ColumnScore).toString();
+    const QString result = row < 0 ? QString() : cell(row, StudentModel::ColumnResult).toString();
+    if (score.isEmpty() && result.isEmpty()) {
+        m_confirmDialog->clearDetail();
+        return;
+    }
+    // The score and its signed checksum go with the candidate: the operator
+    // sees whose.
+    QStringList outcome;
+    if (!score.isEmpty())
+        outcome << QStringLiteral("%1 điểm").arg(score);
+    if (!result.isEmpty())
+        outcome << result;
+    const QString orderNumber =
+        cell(row, StudentModel::ColumnOrderNumber, StudentModel::OrderNumberTextRole).toString();
+    m_confirmDialog->setDetail(QStringLiteral("Thí sinh đã có kết quả: "),
+                               cell(row, StudentModel::ColumnName).toString(),
+                               QStringLiteral(", số báo danh %1, %2.").arg(orderNumber, outcome.join(", ")));
 }
 
 bool CandidateActions::openReset()

@@ -79,6 +79,9 @@ private:
     int selectedId() const;
     // The StudentModel row now showing entry `id`, -1 when none.
     int modelRowOf(int id) const;
+    // The confirmation's second line, for a candidate with a stored result
+    // at StudentModel row `row`: name, order number, score and result.
+    void nameStoredResult(int row);
     // A cell of StudentModel row `row`.
     QVariant cell(int row, int column, int role = Qt::DisplayRole) const;
 

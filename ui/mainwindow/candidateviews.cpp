@@ -2,30 +2,24 @@
 
 #include "common/constants.h"
 #include "connection/sqlfailurewatch.h"
-#include "models/courseentry.h"
 #include "models/proxystudentinfomodel.h"
 #include "models/startingcoursemodel.h"
 #include "models/studentmodel.h"
 #include "records/coursereportsummary.h"
-#include "records/studentinfo.h"
-#include "records/studentinfolist.h"
 #include "server/business/businesscontroller.h"
 #include "ui/courseentrydelegate.h"
-#include "ui/elidedbutton.h"
 
 #include "ui_mainwindow.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QFont>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 #include <iterator>
-#include <memory>
 
 namespace {
 
@@ -57,13 +51,6 @@ const ColumnLayout STUDENT_COLUMNS[] = {
 static_assert(std::size(STUDENT_COLUMNS) == std::size_t(StudentModel::ColumnCount),
               "every column of the candidate table is laid out");
 
-const char *const COURSE_BUTTON_STYLE = "QPushButton {"
-                                        "padding: 10px;"
-                                        "color: #0058cc;"
-                                        "border: 2px solid #8f8f91;"
-                                        "background-color: #bac1ca;"
-                                        "}";
-
 // The entry under the cursor or chosen in a drop-down list: the selection
 // colours of the window's buttons, white on blue.
 const char *const COMBO_LIST_STYLE = "QComboBox QAbstractItemView {"
@@ -75,7 +62,8 @@ const char *const COMBO_LIST_STYLE = "QComboBox QAbstractItemView {"
 CandidateViews::CandidateViews(QWidget *window, Ui::MainWindow *ui, BusinessController *businessController,
                                BusinessControllerClient *businessControllerClient, CustomerBox &notice)
     : ui(ui), m_businessController(businessController),
-      m_outage(businessController, businessControllerClient, notice)
+      m_outage(businessController, businessControllerClient, notice),
+      m_roomGrid(ui->scrollAreaWidgetContents, businessController)
 {
     ui->leSearch->setClearButtonEnabled(true);
     ui->leSearch->addAction(QIcon(":/icon/resources/icon/search.svg"), QLineEdit::TrailingPosition);
@@ -113,18 +101,6 @@ CandidateViews::CandidateViews(QWidget *window, Ui::MainWindow *ui, BusinessCont
     }
     ui->studentView->horizontalHeader()->setStretchLastSection(true);
 
-    m_courseGrid = new QGridLayout();
-    m_courseGrid->setSpacing(0);
-    m_courseGrid->setContentsMargins(0, 0, 0, 0);
-    // The rows stay together at the top however few there are, three equal
-    // columns wide.
-    m_courseGrid->setAlignment(Qt::AlignTop);
-    for (int column = 0; column < 3; ++column) {
-        m_courseGrid->setColumnStretch(column, 1);
-        // An empty column would otherwise take no room at all.
-        m_courseGrid->setColumnMinimumWidth(column, 1);
-    }
-    ui->scrollAreaWidgetContents->setLayout(m_courseGrid);
 
     connect(ui->leSearch, &QLineEdit::textChanged, m_proxyModel, &ProxyStudentInfoModel::search_data_by_string);
     connect(ui->cbStudentType, SIGNAL(currentIndexChanged(int)), m_proxyModel,
@@ -155,6 +131,11 @@ QString CandidateViews::chooseCourse()
         ui->lbCourse2->setFullText(course->getTenKhoaHoc());
     }
     return courseCode;
+}
+
+QString CandidateViews::shownCourse() const
+{
+    return ui->cmbCourse->currentData().toString();
 }
 
 void CandidateViews::loadStudentsOfCourse(const QString &courseCode)
@@ -200,8 +181,8 @@ void CandidateViews::showStartingCourses()
     ui->startingCourseView->setColumnWidth(0, ui->startingCourseView->width());
     ui->startingCourseView->horizontalHeader()->setStretchLastSection(true);
     // Filling the course combo has already built the grid once.
-    clearRoomGrid();
-    addRoomGrid(starting);
+    m_roomGrid.clear();
+    m_roomGrid.add(starting);
 }
 
 void CandidateViews::reloadStartingCourses()
@@ -224,121 +205,23 @@ void CandidateViews::chooseStartingCourse(const QModelIndex &index)
 
 void CandidateViews::addRoomGrid(const QList<Course> &courses)
 {
-    fillCourseGrid(courses, readInRoom(courses));
-}
-
-QList<QStringList> CandidateViews::readInRoom(const QList<Course> &courses)
-{
-    QList<QStringList> inRoom;
-    for (const Course &course : courses) {
-        QStringList orderNumbers;
-        std::unique_ptr<StudentInfoList> rows(m_businessController->getSoBaoDanhByState(course.getIDKhoaHoc()));
-        for (int j = 0; rows && j < rows->size(); ++j)
-            orderNumbers << rows->at(j)->getSoBaoDanh();
-        inRoom << orderNumbers;
-    }
-    return inRoom;
-}
-
-bool CandidateViews::readCourseGrid(QList<Course> *courses, QList<QStringList> *inRoom)
-{
-    const SqlFailureWatch watch;
-    *courses = m_businessController->getStartingCourses();
-    *inRoom = readInRoom(*courses);
-    return !watch.failed();
-}
-
-void CandidateViews::fillCourseGrid(const QList<Course> &courses, const QList<QStringList> &inRoom,
-                                    QList<ElidedButton *> *spareTitles, QList<ElidedButton *> *spareNumbers)
-{
-    // A spare button takes the text; a new one is made only when none is
-    // left.
-    auto button = [](QList<ElidedButton *> *spare, const QString &text, bool *made) {
-        *made = !spare || spare->isEmpty();
-        if (*made)
-            return new ElidedButton(text);
-        ElidedButton *reused = spare->takeFirst();
-        if (reused->text() != text)
-            reused->setText(text);
-        return reused;
-    };
-    bool made = false;
-    int row = 0;
-    for (int i = 0; i < courses.size(); ++i) {
-        const QString code = courses.at(i).getIDKhoaHoc();
-        const QString name = courses.at(i).getTenKhoaHoc();
-        ElidedButton *title = button(spareTitles, CourseEntry::text(code, name), &made);
-        title->setCourse(code, name);
-        if (made)
-            title->setStyleSheet(COURSE_BUTTON_STYLE);
-        m_courseGrid->addWidget(title, row, 0, 1, 3);
-        ++row;
-
-        const QStringList orderNumbers = inRoom.value(i);
-        if (orderNumbers.isEmpty())
-            continue;
-        int column = 0;
-        for (int j = 0; j < orderNumbers.size(); ++j) {
-            if (j > 0 && j % 3 == 0) {
-                ++row;
-                column = 0;
-            }
-            m_courseGrid->addWidget(button(spareNumbers, orderNumbers.at(j), &made), row, column, 1, 1);
-            ++column;
-        }
-        ++row;
-    }
-}
-
-void CandidateViews::relayCourseGrid(const QList<Course> &courses, const QList<QStringList> &inRoom)
-{
-    // The buttons stay and take their new texts and places: while a room
-    // finishes the grid is laid out again several times a second, and
-    // making and deleting hundreds of buttons each time (each new one
-    // shown, polished and sized by events posted for it) held the window
-    // far longer than the refresh itself.
-    QList<ElidedButton *> titles;
-    QList<ElidedButton *> numbers;
-    QList<QWidget *> others;
-    for (int i = 0; i < m_courseGrid->count(); ++i) {
-        int row = 0;
-        int column = 0;
-        int rowSpan = 0;
-        int columnSpan = 0;
-        m_courseGrid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        // A course's title spans the grid's three columns.
-        QWidget *cell = m_courseGrid->itemAt(i)->widget();
-        if (auto *gridButton = qobject_cast<ElidedButton *>(cell))
-            (columnSpan > 1 ? titles : numbers) << gridButton;
-        else
-            others << cell;
-    }
-    while (QLayoutItem *item = m_courseGrid->takeAt(0))
-        delete item;
-    fillCourseGrid(courses, inRoom, &titles, &numbers);
-    // Fewer in the room than before.
-    qDeleteAll(titles);
-    qDeleteAll(numbers);
-    qDeleteAll(others);
+    m_roomGrid.add(courses);
 }
 
 void CandidateViews::clearRoomGrid()
 {
-    while (QLayoutItem *item = m_courseGrid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    m_roomGrid.clear();
 }
 
 void CandidateViews::refreshRoomGrid()
 {
     QList<Course> starting;
     QList<QStringList> inRoom;
-    if (!readCourseGrid(&starting, &inRoom)) {
+    if (!m_roomGrid.read(&starting, &inRoom)) {
         m_outage.onDatabaseUnreachable();
         return;
     }
-    relayCourseGrid(starting, inRoom);
+    m_roomGrid.show(starting, inRoom);
 }
 
 void CandidateViews::refreshGridAndCounters()
@@ -347,7 +230,7 @@ void CandidateViews::refreshGridAndCounters()
     // the grid and the counters keep what they showed.
     QList<Course> starting;
     QList<QStringList> inRoom;
-    bool read = readCourseGrid(&starting, &inRoom);
+    bool read = m_roomGrid.read(&starting, &inRoom);
     CourseReportSummary summary;
     const bool courseChosen = ui->cmbCourse->currentIndex() != 0;
     if (read && courseChosen) {
@@ -359,7 +242,7 @@ void CandidateViews::refreshGridAndCounters()
         m_outage.onDatabaseUnreachable();
         return;
     }
-    relayCourseGrid(starting, inRoom);
+    m_roomGrid.show(starting, inRoom);
     QLabel *const counters[] = {ui->lbTotal, ui->lbNotContest, ui->lbContest,
                                 ui->lbContested, ui->lbPass, ui->lbNotPass};
     if (courseChosen) {

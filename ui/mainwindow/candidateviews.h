@@ -3,6 +3,7 @@
 
 #include "records/course.h"
 #include "ui/mainwindow/databaseoutage.h"
+#include "ui/mainwindow/roomgrid.h"
 
 #include <QList>
 #include <QObject>
@@ -12,9 +13,7 @@
 class BusinessController;
 class BusinessControllerClient;
 class CustomerBox;
-class ElidedButton;
 class ProxyStudentInfoModel;
-class QGridLayout;
 class QModelIndex;
 class QWidget;
 class StartingCourseModel;
@@ -42,6 +41,8 @@ public:
     // controller's current one and shows its name. Its code; empty when the
     // choice is the prompt.
     QString chooseCourse();
+    // The code of the course the course choice shows; empty for the prompt.
+    QString shownCourse() const;
     // The table takes the course's candidates. When they cannot be read the
     // table keeps its rows, and the course choice and the counters' title go
     // back to the course those rows belong to.
@@ -66,19 +67,6 @@ public:
     DatabaseOutage *outage() { return &m_outage; }
 
 private:
-    // For each course, the order numbers of the candidates in the room.
-    QList<QStringList> readInRoom(const QList<Course> &courses);
-    // The room grid's running courses and those in the room; false when they
-    // could not be read.
-    bool readCourseGrid(QList<Course> *courses, QList<QStringList> *inRoom);
-    // Adds the courses' titles and order numbers to the grid, taking the
-    // buttons from the spare ones given while there are any.
-    void fillCourseGrid(const QList<Course> &courses, const QList<QStringList> &inRoom,
-                        QList<ElidedButton *> *spareTitles = nullptr,
-                        QList<ElidedButton *> *spareNumbers = nullptr);
-    // The grid shows the courses and those in the room in place of what it
-    // showed, with the buttons it has.
-    void relayCourseGrid(const QList<Course> &courses, const QList<QStringList> &inRoom);
     // Chooses, without reading anything, the course whose candidates the
     // table holds.
     void showCourseOfRows();
@@ -86,9 +74,9 @@ private:
     Ui::MainWindow *ui;
     BusinessController *m_businessController;
     DatabaseOutage m_outage;
+    RoomGrid m_roomGrid;
     ProxyStudentInfoModel *m_proxyModel;
     StartingCourseModel *m_startingCourseModel;
-    QGridLayout *m_courseGrid;
     // The code of the course whose candidates the table holds; empty for
     // none.
     QString m_rowsCourse;

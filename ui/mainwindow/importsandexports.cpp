@@ -1,7 +1,8 @@
 #include "ui/mainwindow/importsandexports.h"
 
 #include "connection/mysqlconnection.h"
-#include "records/safetext.h"
+#include "connection/sqlfailurewatch.h"
+#include "records/coursefilenames.h"
 #include "reports/exports/xlsxhandler.h"
 #include "reports/exports/xmlutility.h"
 #include "server/business/businesscontroller.h"
@@ -10,10 +11,12 @@
 #include "ui/importagaindialog.h"
 #include "ui/importinfosdialog.h"
 #include "ui/importxmldialog.h"
+#include "ui/mainwindow/exportfailurereason.h"
 #include "ui/managecoursedialog.h"
 #include "ui/manageprovincedialog.h"
 #include "ui/manageunitdialog.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -84,7 +87,7 @@ void ImportsAndExports::afterImport(const QPair<int, int> &result, const QString
     emit courseListChanged();
 }
 
-void ImportsAndExports::showAuxiliaryCourses()
+void ImportsAndExports::showAuxiliaryCourses(const QString &shownCourse)
 {
     const QList<Course *> courses = m_businessController->getAuxiliaryCourses();
     MySqlConnection *mainDb = m_businessController->getMySqlConnection();
@@ -97,6 +100,9 @@ void ImportsAndExports::showAuxiliaryCourses()
         imported << (!stored.getIDKhoaHoc().isEmpty() && stored.getTenKhoaHoc() == course->getTenKhoaHoc());
     }
     m_importInfosDialog->setCourses(listed, imported);
+    // A course the window shows is one already imported: confirming without
+    // looking imports nothing rather than the list's first course.
+    m_importInfosDialog->standOnCourse(shownCourse);
     m_importInfosDialog->setModal(true);
     m_importInfosDialog->show();
 }
@@ -117,9 +123,16 @@ void ImportsAndExports::importAuxiliaryCourse(int index)
     afterImport(result, courseId);
 }
 
-void ImportsAndExports::showXmlImport()
+void ImportsAndExports::showXmlImport(const QString &shownCourse)
 {
-    m_importXmlDialog->showDialog();
+    m_importXmlDialog->showDialog(shownCourse);
+}
+
+void ImportsAndExports::forgetChosenCourses()
+{
+    m_importInfosDialog->forgetChosenCourse();
+    m_importXmlDialog->forgetChosenCourse();
+    m_exportStudentsDialog->forgetChosenCourse();
 }
 
 void ImportsAndExports::importXmlResult(int result)
@@ -183,9 +196,10 @@ void ImportsAndExports::setExportCourses(const QList<Course *> &courses)
     m_exportStudentsDialog->setCourses(courses);
 }
 
-void ImportsAndExports::showExportDialog(int mode)
+void ImportsAndExports::showExportDialog(int mode, const QString &shownCourse)
 {
     m_exportStudentsDialog->setMode(mode);
+    m_exportStudentsDialog->standOnCourse(shownCourse);
     m_exportStudentsDialog->setModal(true);
     m_exportStudentsDialog->show();
 }
@@ -206,13 +220,18 @@ void ImportsAndExports::exportExcelReport(int index, bool (BusinessController::*
     const QString courseId = exportCourseIdAt(index);
     if (courseId.isEmpty())
         return;
+    const SqlFailureWatch watch;
     const bool saved = (m_businessController->*report)(courseId);
     QString content = QStringLiteral("Xuất danh sách ") + what
         + (saved ? QStringLiteral(" thành công") : QStringLiteral(" thất bại"));
     if (!saved) {
-        const QString file = kind == SUMMARY_REPORT ? XlsxHandler::summaryFileName(courseId)
-                                                    : XlsxHandler::classifiedFileName(courseId, kind);
+        const bool unreachable = watch.unreachable();
+        // Not asked again of a database that could not be reached.
+        const CourseFileNames names = unreachable ? CourseFileNames() : m_businessController->getCourseFileNames();
+        const QString file = kind == SUMMARY_REPORT ? XlsxHandler::summaryFileName(names, courseId)
+                                                    : XlsxHandler::classifiedFileName(names, courseId, kind);
         content += QStringLiteral(": ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        appendReason(&content, file, unreachable);
     }
     showNotice(QStringLiteral("Thông tin"), content);
 }
@@ -255,11 +274,11 @@ void ImportsAndExports::exportXmlForm(int index, bool secondForm)
     const QString courseId = exportCourseIdAt(index);
     if (courseId.isEmpty())
         return;
-    // The code as a file name, with room left for the suffix.
     const QString xmlSuffix = QStringLiteral(".xml");
-    QString proposed = SafeText::fileName(courseId, QString(),
-                                          (secondForm ? QStringLiteral("_KQSHMP") : QString()) + xmlSuffix);
-    proposed.chop(xmlSuffix.size());
+    // The code as a file name of its own, whole with its suffix: a dot in
+    // the code ("K12.2026") would keep the dialog from adding one.
+    const QString proposed = m_businessController->getCourseFileNames().byCode(
+        courseId, (secondForm ? QStringLiteral("_KQSHMP") : QString()) + xmlSuffix);
     QFileDialog dialog(nullptr, QStringLiteral("Save Xml"), proposed, QStringLiteral("Xml files (*.xml)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -269,21 +288,29 @@ void ImportsAndExports::exportXmlForm(int index, bool secondForm)
     QString path;
     if (dialog.exec() == QDialog::Accepted)
         path = dialog.selectedFiles().value(0);
-    // Whatever the platform's dialog did with the default suffix.
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += xmlSuffix;
     if (path.isEmpty()) {
         qDebug() << "Error saving XML file.";
         return;
     }
+    // A name with a suffix of its own ("K12.2026"), or whatever the
+    // platform's dialog did with the default one: the dialog asked about
+    // replacing another name than the one written.
+    if (!path.endsWith(xmlSuffix, Qt::CaseInsensitive)) {
+        path += xmlSuffix;
+        if (QFileInfo::exists(path) && !mayReplace(path)) {
+            qDebug() << "Error saving XML file." << path << "not replaced";
+            return;
+        }
+    }
     // A course that cannot be read gives no form: an existing file stays as
     // it was rather than become a form without candidates.
+    const SqlFailureWatch watch;
     bool failed = false;
     const QDomDocument document = secondForm ? m_businessController->exportKQSHMPXml(courseId, &failed)
                                              : m_businessController->exportXml(courseId, &failed);
     if (failed) {
         qWarning() << "Error saving XML file." << path << "the course could not be read";
-        showNotice(QStringLiteral("Cảnh báo"), QStringLiteral("Export thất bại."));
+        showXmlFailure(path, watch.unreachable());
         return;
     }
     // Written beside the target and put in its place whole, so a failed
@@ -291,7 +318,7 @@ void ImportsAndExports::exportXmlForm(int index, bool secondForm)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qDebug() << "Error saving XML file." << path << file.errorString();
-        showNotice(QStringLiteral("Cảnh báo"), QStringLiteral("Export thất bại."));
+        showXmlFailure(path, false);
         return;
     }
     QTextStream stream(&file);
@@ -301,9 +328,34 @@ void ImportsAndExports::exportXmlForm(int index, bool secondForm)
     const QString written = QFileInfo(path).absoluteFilePath();
     if (stream.status() != QTextStream::Ok || !file.commit()) {
         qDebug() << "Error saving XML file." << written << file.errorString();
-        showNotice(QStringLiteral("Cảnh báo"), QStringLiteral("Export thất bại."));
+        showXmlFailure(path, false);
         return;
     }
     showNotice(QStringLiteral("Cảnh báo"), QStringLiteral("Export thành công."));
     QDesktopServices::openUrl(QUrl::fromLocalFile(written));
+}
+
+bool ImportsAndExports::mayReplace(const QString &path)
+{
+    // The question the save dialog asks, in its words.
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QFileInfo(path).fileName());
+    return QMessageBox::warning(m_window, QStringLiteral("Save Xml"), question, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+void ImportsAndExports::appendReason(QString *content, const QString &path, bool databaseUnreachable)
+{
+    const QString reason = exportFailureReason(path, databaseUnreachable);
+    if (!reason.isEmpty())
+        *content += QLatin1Char('\n') + reason;
+}
+
+void ImportsAndExports::showXmlFailure(const QString &path, bool databaseUnreachable)
+{
+    QString content = QStringLiteral("Export thất bại.");
+    appendReason(&content, path, databaseUnreachable);
+    showNotice(QStringLiteral("Cảnh báo"), content);
 }

@@ -41,11 +41,15 @@ public:
     void showProvinceManager();
     void showUnitManager();
 
-    // An import that stores candidates reads the course list again and
-    // emits courseListChanged.
-    void showAuxiliaryCourses();
+    // shownCourse: the code of the course the main window shows; the
+    // import and export dialogs open on it unless the operator chose
+    // another in them since forgetChosenCourses. An import that stores
+    // candidates reads the course list again and emits courseListChanged.
+    void showAuxiliaryCourses(const QString &shownCourse);
     void importAuxiliaryCourse(int index);
-    void showXmlImport();
+    void showXmlImport(const QString &shownCourse);
+    // The main window shows another course.
+    void forgetChosenCourses();
     // The XML import dialog closed with `result`.
     void importXmlResult(int result);
     // The candidate list last read, stored into the course chosen again.
@@ -58,7 +62,7 @@ public:
     // The courses the export dialog offers.
     void setExportCourses(const QList<Course *> &courses);
     // mode: one of ExportStudentsDialog's modes.
-    void showExportDialog(int mode);
+    void showExportDialog(int mode, const QString &shownCourse);
     // Each export takes a position of the export dialog's list.
     void exportCourseExcel(int index);
     void exportPassedExcel(int index);
@@ -84,6 +88,12 @@ private:
     void exportExcelReport(int index, bool (BusinessController::*report)(const QString &), int kind,
                            const QString &what);
     void exportXmlForm(int index, bool secondForm);
+    // Asks whether the file at `path` may be replaced.
+    bool mayReplace(const QString &path);
+    // Adds, on a line of its own, why writing `path` failed, when the
+    // program can tell.
+    static void appendReason(QString *content, const QString &path, bool databaseUnreachable);
+    void showXmlFailure(const QString &path, bool databaseUnreachable);
 
     QWidget *m_window;
     BusinessController *m_businessController;
