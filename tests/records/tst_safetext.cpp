@@ -148,6 +148,8 @@ void TestSafeText::logText()
 {
     QFETCH(QString, text);
     QTEST(SafeText::logText(text), "logged");
+}
+
 void TestSafeText::xmlAndShownText_data()
 {
     QTest::addColumn<QString>("text");
