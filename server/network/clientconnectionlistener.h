@@ -22,7 +22,9 @@ public:
     // the queue, or if the handler never runs), and what the handler will
     // need and takes long to set up (the terminal's database session) is set
     // up here, holding up this terminal only, never the handler queue.
-    virtual void onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
+    // False when the connection must end instead (it holds more than its
+    // share of what is kept): its message is not queued.
+    virtual bool onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
     // After the connection has left the registry and been destroyed: its
     // terminal went away, answered the handshake wrongly, stopped reading, or
     // removeClient was called. On the thread that removed it (the

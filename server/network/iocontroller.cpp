@@ -339,8 +339,13 @@ bool IOController::enqueueHandler(BaseHandler *handler)
     // queues its handlers, and its removal waits for that thread, so the
     // place counted stays its own meanwhile.
     if (ClientConnectionListener *listener = m_connectionListener) {
-        if (const BaseMessage *message = handler->getMessage())
-            listener->onMessageArriving(clientId, *message);
+        const BaseMessage *message = handler->getMessage();
+        if (message != nullptr && !listener->onMessageArriving(clientId, *message)) {
+            // Its place given back: the connection ends with what it queued.
+            handlerDone(clientId);
+            wakeQueue();
+            return false;
+        }
     }
     {
         RecursiveMutexLocker locker(m_queueLock);

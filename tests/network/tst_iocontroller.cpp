@@ -205,10 +205,11 @@ public:
         if (hook)
             hook(clientId);
     }
-    void onMessageArriving(quint64 clientId, const BaseMessage &message) override
+    bool onMessageArriving(quint64 clientId, const BaseMessage &message) override
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_arrived.emplace_back(clientId, message.getType());
+        return true;
     }
     void onClientRemoved(quint64 clientId) override
     {
