@@ -223,7 +223,7 @@ void BusinessControllerClient::onClientAccepted(quint64 clientId)
     m_openingsLeft.insert(clientId, OPENINGS);
 }
 
-void BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMessage &message)
+bool BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMessage &message)
 {
     switch (message.getType()) {
     case MSG_INFO_CONFIRM:
@@ -231,7 +231,8 @@ void BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMes
         if (const auto *start = dynamic_cast<const InfoConfirmMessage *>(&message)) {
             if (!start->getReview()) {
                 TerminalJournal::Record record = startRecord(clientId, start->getEntryId());
-                keep(record, true, false);
+                if (keep(record, true, false).refused)
+                    return false;
             }
         }
         break;
@@ -244,7 +245,8 @@ void BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMes
                 clientId, result->getScore(), result->getPassMark(), result->getPassed(), result->getEntryId(),
                 QString::fromLocal8Bit(result->getCourseCode()),
                 QString::fromLocal8Bit(answers.constData(), answers.size()));
-            keep(record, true, false);
+            if (keep(record, true, false).refused)
+                return false;
         }
         break;
     case MSG_CONTEST_ENTER:
@@ -253,19 +255,19 @@ void BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMes
         break;
     default:
         // The handshake and the videos' messages read nothing.
-        return;
+        return true;
     }
     // While the database is away an opening would only wait for its
     // time-out.
     if (databaseAway())
-        return;
+        return true;
     {
         const std::lock_guard<std::mutex> locker(m_connectionsLock);
         if (m_connections.contains(clientId))
-            return;
+            return true;
         const auto left = m_openingsLeft.find(clientId);
         if (left == m_openingsLeft.end() || left.value() == 0)
-            return;
+            return true;
         --left.value();
     }
     // Opened without the lock: a database that is slow to answer must not
@@ -281,9 +283,10 @@ void BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMes
         ++m_openingsLeft[clientId];
     // Removed meanwhile: nobody would close what was opened for it.
     if (!connection || !m_openingsLeft.contains(clientId) || m_connections.contains(clientId))
-        return;
+        return true;
     m_openingsLeft.remove(clientId);
     m_connections.insert(clientId, connection);
+    return true;
 }
 
 void BusinessControllerClient::onClientRemoved(quint64 clientId)
@@ -476,7 +479,9 @@ void BusinessControllerClient::storeArrival(const Connection &db, quint64 client
         return;
     }
     TerminalJournal::Record record = made();
-    storeKept(db, clientId, record, keep(record, false, db != nullptr).claimed);
+    const TerminalJournal::Appended appended = keep(record, false, db != nullptr);
+    if (!appended.refused)
+        storeKept(db, clientId, record, appended.claimed);
 }
 
 TerminalJournal::Record BusinessControllerClient::startRecord(quint64 clientId, int entryId)
@@ -571,6 +576,8 @@ TerminalJournal::Appended BusinessControllerClient::keep(TerminalJournal::Record
 {
     const TerminalJournal::Appended appended =
         forHandler ? m_journal.appendForHandler(record) : m_journal.append(record, claimNow);
+    if (appended.refused)
+        return appended;
     if (appended.becameUnwritable)
         emit notifyJournalUnwritable();
     if (!appended.onDisk)
@@ -880,6 +887,11 @@ void BusinessControllerClient::startReplay()
 void BusinessControllerClient::stopReplay()
 {
     m_replay.stop();
+}
+
+void BusinessControllerClient::closeJournal()
+{
+    m_journal.stop();
 }
 
 void BusinessControllerClient::handleAuthenStateTwo(quint64 clientId, const char *response16)

@@ -95,6 +95,9 @@ public:
     void startReplay();
     // Joins the replay; what is still kept stays in the journal.
     void stopReplay();
+    // Ends the journal's writer once what is queued is synced: after the
+    // terminals and the replay.
+    void closeJournal();
     // The journal's records still to be stored.
     int pendingWrites() const;
 
@@ -121,7 +124,9 @@ public:
     void onClientAccepted(quint64 clientId) override;
     // A message that reads or writes the database opens the terminal's
     // connection when it has none, here, on the terminal's receive thread.
-    void onMessageArriving(quint64 clientId, const BaseMessage &message) override;
+    // False for a start or result the journal refuses: its connection
+    // holds its share of what is kept already, and ends.
+    bool onMessageArriving(quint64 clientId, const BaseMessage &message) override;
     void onClientRemoved(quint64 clientId) override;
     // Drops every terminal's database connection; each closes as soon as no
     // sheet is being read through it. For the way out: the listener's
@@ -185,7 +190,8 @@ private:
                                          const QString &courseCode, const QString &answers) const;
     // Keeps the record in the journal (for its handler when `forHandler`,
     // else claimed for the caller when `claimNow` and nothing earlier of its
-    // entry waits) and says so where the journal cannot hold it.
+    // entry waits) and says so where the journal cannot hold it. Refused
+    // when its connection would pass its share (then it is to end).
     TerminalJournal::Appended keep(TerminalJournal::Record &record, bool forHandler, bool claimNow);
     // The handler's turn for what the connection's message kept when it
     // arrived: its journal number, or 0 when none was kept (the message did
