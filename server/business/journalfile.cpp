@@ -64,6 +64,16 @@ JournalFile::Scanned JournalFile::scan(const QString &path, const LineFound &lin
                              << MAX_LINE_BYTES << "bytes, longer than any record: it is skipped unread";
     };
     for (;;) {
+        // A line skipped may run through a hole of a sparse file: its zeros
+        // hold no line end, and are not read.
+        if (skipping) {
+            const off_t data = ::lseek(fd, off_t(position), SEEK_DATA);
+            // ENXIO: a hole to the end.
+            if (data < 0 && errno == ENXIO)
+                break;
+            if (data > 0)
+                position = data;
+        }
         const ssize_t n = ::read(fd, buffer.get(), READ_BYTES);
         if (n < 0 && errno == EINTR)
             continue;
@@ -103,7 +113,7 @@ JournalFile::Scanned JournalFile::scan(const QString &path, const LineFound &lin
     if (error == 0) {
         // A torn last line would run into the next record.
         const int writer = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-        if (writer >= 0 && (position == lineStart || ::ftruncate(writer, off_t(lineStart)) == 0)) {
+        if (writer >= 0 && (info.st_size == lineStart || ::ftruncate(writer, off_t(lineStart)) == 0)) {
             ::close(fd);
             scanned.file.reset(new JournalFile(writer, lineStart, true));
             return scanned;

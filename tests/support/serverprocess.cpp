@@ -1,6 +1,5 @@
 #include "tests/support/serverprocess.h"
 
-#include <QDebug>
 #include <QTest>
 
 #include <csignal>
@@ -74,10 +73,8 @@ ServerProcess::~ServerProcess()
 {
     finish();
     const QString found = problem();
-    if (!found.isEmpty()) {
-        qWarning().noquote() << found;
+    if (!found.isEmpty())
         QTest::qFail(qPrintable(found), __FILE__, __LINE__);
-    }
     if (m_pipe[0] >= 0)
         ::close(m_pipe[0]);
 }
