@@ -377,7 +377,12 @@ bool TerminalJournal::open(const QString &path)
 bool TerminalJournal::isOpen() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    return m_writerRunning && m_read && !m_mustCompact && m_file && m_file->isWritable();
+    return m_writerRunning && takesWrites();
+}
+
+bool TerminalJournal::takesWrites() const
+{
+    return m_read && !m_mustCompact && m_file && m_file->isWritable();
 }
 
 void TerminalJournal::stop()
@@ -411,7 +416,7 @@ void TerminalJournal::runWriter()
     for (;;) {
         const bool lastTry = m_stopping && !triedAtStop;
         const bool due = mustRetry() && (lastTry || Clock::now() >= retryAt);
-        const bool marks = !m_marks.isEmpty() && (!m_unwritable || lastTry);
+        const bool marks = !m_marks.isEmpty() && ((!m_unwritable && takesWrites()) || lastTry);
         if (m_queue.empty() && !marks && !m_roundWanted && !due) {
             if (m_stopping)
                 break;
@@ -473,7 +478,7 @@ void TerminalJournal::writeRound(std::unique_lock<std::mutex> &locker, bool retr
     if (m_read && m_mustCompact && retry)
         compact(locker);
 
-    const bool canWrite = m_read && !m_mustCompact && m_file && m_file->isWritable();
+    const bool canWrite = takesWrites();
     // What memory kept first, then what was queued since: arrival order.
     std::vector<qint64> taken;
     if (canWrite) {
@@ -575,8 +580,10 @@ bool TerminalJournal::compact(std::unique_lock<std::mutex> &locker)
             items.push_back(
                 Item{record.first, pending.offset, pending.length, pending.line, pending.where == Pending::InMemory});
     }
-    // Their records are gone: the new file holds none of them.
-    m_marks.clear();
+    // Their records are gone: the new file holds none of them. The file in
+    // use still takes them if this fails.
+    QByteArray marks;
+    marks.swap(m_marks);
     const std::shared_ptr<JournalFile> source = m_file;
     const bool sourceSetAside = m_fileSetAside;
     const QString path = m_path;
@@ -625,6 +632,7 @@ bool TerminalJournal::compact(std::unique_lock<std::mutex> &locker)
 
     locker.lock();
     if (error != 0) {
+        m_marks.prepend(marks);
         m_compactAgainAt = (m_file ? m_file->size() : 0) + COMPACT_BYTES;
         if (needed)
             wroteOrFailed(error);

@@ -26,13 +26,15 @@
 //   <number> RESULT <entry> <course> <arrival time> <score> <pass mark> <passed 0/1> <answers> [<sittings>]
 //   <number> DONE
 //
-// fields separated by a tab, texts percent-encoded (tab, line end and '%'
-// only); the sittings are start times separated by commas, the field present
+// fields separated by a tab, texts percent-encoded (printable ASCII but '%'
+// kept as it is, every other byte escaped, so no text holds a tab or a line
+// end); the sittings are start times separated by commas, the field present
 // (also empty) only when the result's connection sent a start of its entry.
 // A last line without its line end (a torn write) is ignored, and so is a
 // line's trailing CR. Numbers run from 1 to MAX_NUMBER in arrival order and
 // a record keeps its number for good: when the file is compacted (the
-// records done dropped), and when it is read again at the next start.
+// records done dropped), and when it is read again at the next start (but
+// for a file numbered past RENUMBER_ABOVE, numbered anew in the same order).
 //
 // One writer thread owns the file. A thread that keeps a record queues it
 // and waits for the batch that holds it: the writer writes the batch and
@@ -245,6 +247,8 @@ private:
     void writeRound(std::unique_lock<std::mutex> &locker, bool retry);
     bool compact(std::unique_lock<std::mutex> &locker);
     bool mustRetry() const;
+    // The file takes records as it is.
+    bool takesWrites() const;
     // Tells a write's outcome once per event.
     void wroteOrFailed(int error);
     bool tooLarge() const;
