@@ -39,6 +39,10 @@ qint64 peakResidentKb()
 int main(int argc, char *argv[])
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // Before any file is written: a file-size limit (ulimit -f, a service
+    // manager's) makes a write past it fail, which the journal keeps in
+    // memory and says, rather than end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before anything of the working folder is read or written: a second
     // start beside a running server leaves the folder as it was.
     WorkFolderLock &folder = WorkFolderLock::process();

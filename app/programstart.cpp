@@ -16,6 +16,10 @@ bool ProgramStart::begin()
     // Texts the terminals and the checksums read as local 8-bit bytes are
     // the same under any locale.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // Before any file is written (the lock, the log): a file-size limit
+    // (ulimit -f, a service manager's) makes a write past it fail, which the
+    // journal keeps in memory and says, rather than end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // Before the log handler: its first line would land in the log of the
     // program that holds the folder.

@@ -17,8 +17,8 @@ public:
     // this process may run: the log handler is installed. False when another
     // program holds the folder: the reason went to standard error and
     // nothing was installed or opened in the folder. Either way the settings
-    // every start needs (the locale's codec, SIGPIPE ignored, no GL driver,
-    // the descriptor limit) are made.
+    // every start needs (the locale's codec, SIGPIPE and SIGXFSZ ignored, no
+    // GL driver, the descriptor limit) are made.
     static bool begin();
 
     // The operator's box for a folder another program serves from; returns

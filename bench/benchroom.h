@@ -3,10 +3,14 @@
 
 // What the benchmarks that fill a room with terminals share: the course C1
 // of N candidates waiting to sit (entry, person and order number i for the
-// i-th), the score the i-th sends, and a gate that lets every terminal's
-// thread go on together.
+// i-th), the score the i-th sends and the results stored as sent, a gate
+// that lets every terminal's thread go on together, and the server started
+// with its peak memory as it prints it.
 
+#include <QByteArray>
 #include <QChar>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,6 +83,47 @@ inline bool seed(QSqlDatabase db, const QString &courseName, int candidates, QSt
         }
     }
     return db.commit();
+}
+
+// The results held as the i-th terminal sends them: state 2, its score and a
+// checksum; -1 when they cannot be counted.
+inline int storedResults(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec("SELECT COUNT(*) FROM khoathi_thisinh WHERE IDKhoaHoc = 'C1' AND TrangThai = 2 "
+                "AND DiemMoPhong = 30 + MOD(ID, 20) AND CHAR_LENGTH(CheckSumKQMP) = 96")
+        || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// Starts `program`, the server without its window, in the working folder
+// `folder` (its log left out of the measure) and waits up to `waitMs` for
+// the first line it prints, "ready <port>" once it serves: what it printed.
+inline QByteArray startServer(QProcess &server, const QString &folder, const QString &program, int waitMs)
+{
+    server.setWorkingDirectory(folder);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_LOGGING_RULES", "*.debug=false;*.info=false");
+    server.setProcessEnvironment(environment);
+    server.start(program, QStringList());
+    QByteArray output;
+    while (!output.contains('\n') && server.waitForReadyRead(waitMs))
+        output += server.readAllStandardOutput();
+    return output;
+}
+
+// The server's peak resident memory in KiB, as it printed it when it ended
+// ("peak-rss-kb <n>"); -1 when it did not.
+inline qint64 peakResidentKb(const QByteArray &output)
+{
+    qint64 peakKb = -1;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.startsWith("peak-rss-kb "))
+            peakKb = line.mid(12).trimmed().toLongLong();
+    }
+    return peakKb;
 }
 
 } // namespace BenchRoom

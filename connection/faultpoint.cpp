@@ -11,6 +11,7 @@ struct Setting
 {
     FaultPoint::Fault fault = FaultPoint::None;
     QByteArray statement;
+    int at = 1;
 };
 
 Setting readSetting()
@@ -30,6 +31,14 @@ Setting readSetting()
     else if (fault == "fail")
         setting.fault = FaultPoint::Fail;
     setting.statement = text.mid(at + 1);
+    const int count = setting.statement.lastIndexOf('#');
+    if (count >= 0) {
+        bool ok = false;
+        setting.at = setting.statement.mid(count + 1).toInt(&ok);
+        setting.statement.truncate(count);
+        if (!ok || setting.at < 1)
+            setting.fault = FaultPoint::None;
+    }
     return setting;
 }
 
@@ -39,14 +48,14 @@ const Setting &setting()
     return read;
 }
 
-std::atomic<bool> s_fired{false};
+std::atomic<int> s_seen{0};
 
 } // namespace
 
 FaultPoint::Fault FaultPoint::take(const char *name)
 {
     const Setting &set = setting();
-    if (set.fault == None || set.statement != name || s_fired.exchange(true))
+    if (set.fault == None || set.statement != name || ++s_seen != set.at)
         return None;
     return set.fault;
 }

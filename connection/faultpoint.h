@@ -6,7 +6,8 @@
 // A fault the process suites inject into the real server at one named
 // statement, to show what a loss at that very point leaves behind. Set by
 // the environment variable ORV_FAULT_POINT as "<fault>@<statement name>",
-// read once, fired at the first statement of that name only:
+// read once, fired at the first statement of that name only, or at the n-th
+// with "<fault>@<statement name>#<n>":
 //
 //   kill-before  the process raises SIGKILL just before the statement runs
 //   kill-after   ... just after it ran (an autocommitted write is stored)
@@ -21,7 +22,8 @@ class FaultPoint
 public:
     enum Fault { None, KillBefore, KillAfter, LoseReply, Fail };
 
-    // The fault set for statement `name`, once: None afterwards.
+    // The fault set for statement `name`, once (at the n-th call for that
+    // name when one is set): None at every other call.
     static Fault take(const char *name);
     // Raises SIGKILL when `fault` is `kill`.
     static void killIf(Fault fault, Fault kill);

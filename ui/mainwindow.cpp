@@ -146,7 +146,8 @@ MainWindow::~MainWindow()
     // Joins the automatic-printing notifier.
     m_autoPrinter.reset();
 
-    // The listener, the terminals, the replay and the terminals' sessions.
+    // The listener, the terminals, the replay, the journal's writer and the
+    // terminals' sessions.
     ServerRun::stop();
     delete ui;
 }

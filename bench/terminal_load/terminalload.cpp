@@ -79,17 +79,6 @@ QString sitTest(TestTerminal &terminal, quint16 port, int order)
     return QString();
 }
 
-// Results held as sent: state 2, the score and a checksum.
-int storedResults(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    if (!q.exec("SELECT COUNT(*) FROM khoathi_thisinh WHERE IDKhoaHoc = 'C1' AND TrangThai = 2 "
-                "AND DiemMoPhong = 30 + MOD(ID, 20) AND CHAR_LENGTH(CheckSumKQMP) = 96")
-        || !q.next())
-        return -1;
-    return q.value(0).toInt();
-}
-
 // The stored results whose checksum verifies, read as a result sheet reads
 // them.
 int verifiedResults(QSqlDatabase db, const QString &dbName, int terminals)
@@ -149,16 +138,7 @@ int main(int argc, char *argv[])
     }
 
     QProcess server;
-    server.setWorkingDirectory(folder.path());
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The server's log is not part of the measure.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_LOGGING_RULES", "*.debug=false;*.info=false");
-    server.setProcessEnvironment(environment);
-    server.start(ORV_HEADLESS_SERVER, QStringList());
-    QByteArray serverOutput;
-    while (!serverOutput.contains('\n') && server.waitForReadyRead(30000))
-        serverOutput += server.readAllStandardOutput();
+    QByteArray serverOutput = BenchRoom::startServer(server, folder.path(), ORV_HEADLESS_SERVER, 30000);
     if (!serverOutput.startsWith("ready")) {
         std::fprintf(stderr, "terminal_load: the server did not start: %s\n", serverOutput.constData());
         server.kill();
@@ -186,7 +166,7 @@ int main(int argc, char *argv[])
     qint64 wallMs = -1;
     int stored = 0;
     while (clock.elapsed() < 3 * limitMs + 30000) {
-        stored = storedResults(db);
+        stored = BenchRoom::storedResults(db);
         if (stored == terminals) {
             wallMs = clock.elapsed();
             break;
@@ -197,18 +177,14 @@ int main(int argc, char *argv[])
         thread.join();
     for (auto &terminal : room)
         terminal->close();
-    stored = storedResults(db);
+    stored = BenchRoom::storedResults(db);
 
     server.write("quit\n");
     server.closeWriteChannel();
     if (!server.waitForFinished(60000))
         server.kill();
     serverOutput += server.readAllStandardOutput();
-    qint64 peakKb = -1;
-    for (const QByteArray &line : serverOutput.split('\n')) {
-        if (line.startsWith("peak-rss-kb "))
-            peakKb = line.mid(12).trimmed().toLongLong();
-    }
+    const qint64 peakKb = BenchRoom::peakResidentKb(serverOutput);
 
     int failed = 0;
     for (int i = 0; i < terminals; ++i) {

@@ -160,15 +160,19 @@ void BusinessControllerClient::onClientAccepted(quint64 clientId)
     m_sessions.accepted(clientId);
 }
 
-quint64 BusinessControllerClient::onMessageArriving(quint64 clientId, const BaseMessage &message)
+ClientConnectionListener::Arrival BusinessControllerClient::onMessageArriving(quint64 clientId,
+                                                                              const BaseMessage &message)
 {
-    quint64 token = 0;
+    Arrival arrival;
     switch (message.getType()) {
     case MSG_INFO_CONFIRM:
     case MSG_INFO_CONFIRM_ENCRYPTED:
         if (const auto *start = dynamic_cast<const InfoConfirmMessage *>(&message)) {
-            if (!start->getReview())
-                token = m_writes.startArrived(clientId, start->getEntryId(), admissionOf(start->getEntryId()));
+            if (!start->getReview()) {
+                const int entryId = start->getEntryId();
+                arrival.token = m_writes.startArrived(clientId, entryId, admissionOf(entryId));
+                arrival.accepted = arrival.token != 0;
+            }
         }
         break;
     case MSG_CONTEST_RESULT:
@@ -182,7 +186,8 @@ quint64 BusinessControllerClient::onMessageArriving(quint64 clientId, const Base
                                                 sent->getPassed(),
                                                 QString::fromLocal8Bit(sent->getCourseCode()),
                                                 QString::fromLocal8Bit(answers.constData(), answers.size())};
-            token = m_writes.resultArrived(clientId, result, admissionOf(result.entryId));
+            arrival.token = m_writes.resultArrived(clientId, result, admissionOf(result.entryId));
+            arrival.accepted = arrival.token != 0;
         }
         break;
     case MSG_CONTEST_ENTER:
@@ -191,10 +196,12 @@ quint64 BusinessControllerClient::onMessageArriving(quint64 clientId, const Base
         break;
     default:
         // The handshake and the videos' messages read nothing.
-        return token;
+        return arrival;
     }
-    m_sessions.openFor(clientId);
-    return token;
+    // A connection that is to end needs no session.
+    if (arrival.accepted)
+        m_sessions.openFor(clientId);
+    return arrival;
 }
 
 void BusinessControllerClient::onHandlerStarting(quint64 clientId, quint64 token)

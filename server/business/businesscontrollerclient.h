@@ -82,8 +82,10 @@ public:
 
     void onClientAccepted(quint64 clientId) override;
     // Keeps a start or a result, and opens the terminal's session for a
-    // message that reads or writes the database, on its receive thread.
-    quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) override;
+    // message that reads or writes the database, on its receive thread. A
+    // start or result the journal refuses ends its connection: it holds its
+    // share of what is kept already.
+    Arrival onMessageArriving(quint64 clientId, const BaseMessage &message) override;
     void onHandlerStarting(quint64 clientId, quint64 token) override;
     void onClientRemoved(quint64 clientId) override;
 

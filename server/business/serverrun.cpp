@@ -46,6 +46,8 @@ void ServerRun::stop()
     // No terminal sends any more: what is not stored stays in the journal.
     BusinessControllerClient *client = BusinessControllerClient::getInstance();
     client->writes().stopReplay();
+    // Nothing keeps a record any more: what is queued is synced.
+    client->writes().closeJournal();
     // The listener closed the terminals without a word to the business
     // logic: their database sessions end now, not with the process.
     client->sessions().closeAll();

@@ -5,8 +5,8 @@
 // the headless server share: the working folder's lock before anything in
 // the folder is opened, the journal before the listener, the listener and
 // the main database checked before the replay starts; at the end the
-// listener and every terminal first, then the replay, then the terminals'
-// database sessions.
+// listener and every terminal first, then the replay, then the journal's
+// writer, then the terminals' database sessions.
 
 class ServerRun
 {
@@ -35,8 +35,8 @@ public:
     static Outcome start();
     // Ends the listener and every terminal connection (joining their
     // threads), then the replay (what is not stored stays in the
-    // journal), then the terminals' database sessions. Safe to call more
-    // than once.
+    // journal), then the journal's writer (what it has queued is synced),
+    // then the terminals' database sessions. Safe to call more than once.
     static void stop();
 };
 

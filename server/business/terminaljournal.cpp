@@ -1,21 +1,34 @@
 #include "server/business/terminaljournal.h"
 
+#include "connection/faultpoint.h"
+
 #include <QByteArrayList>
+#include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray EXCLUDED = QByteArrayLiteral(" !\"#$&'()*+,/:;<=>?@[\\]^`{|}");
+// The one name a compaction writes under before its file takes the
+// journal's place; the only one removed at start.
+const char *const TEMPORARY_SUFFIX = ".compacting";
+const char *const SET_ASIDE_SUFFIX = ".unreadable-";
+// A compaction writes in pieces of this size.
+const int COMPACT_PIECE_BYTES = 1024 * 1024;
+// Lines that are no record are each named up to this many times a read.
+const int NAMED_BAD_LINES = 10;
+// Said instead of an errno when no file takes the records.
+const int NO_FILE = -1;
 
 QByteArray text(const QString &value)
 {
@@ -36,32 +49,44 @@ bool toInt(const QByteArray &field, int *value)
 
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return error == NO_FILE ? QStringLiteral("no file could be opened")
+                            : QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The rename that put a rewritten journal in place lasts only once its
-// folder is on disk too.
-void syncFolder(const QString &path)
+int syncData(int fd)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0)
-        qWarning() << "TerminalJournal: the folder of" << path << "could not be synced:" << errnoText(errno);
-    if (fd >= 0)
-        ::close(fd);
+    return ::fdatasync(fd) == 0 ? 0 : errno;
+}
+
+QByteArray doneLine(qint64 number)
+{
+    return QByteArray::number(number) + "\tDONE\n";
+}
+
+// The line of a record under `number`, ending in a line end alone.
+QByteArray numberedLine(const QByteArray &line, qint64 number)
+{
+    QByteArray fields = line.mid(line.indexOf('\t'));
+    fields.chop(fields.endsWith("\r\n") ? 2 : 1);
+    return QByteArray::number(number) + fields + '\n';
 }
 
 } // namespace
 
+TerminalJournal::TerminalJournal(Sync sync) : m_sync(sync ? std::move(sync) : Sync(syncData))
+{
+}
+
 TerminalJournal::~TerminalJournal()
 {
-    closeFile();
+    stop();
 }
 
 QByteArray TerminalJournal::encode(const Record &record)
 {
+    // Everything but the number, which is given under the lock.
     QByteArrayList fields;
-    fields << QByteArray::number(record.number);
+    fields << QByteArray();
     if (record.kind == Record::Start) {
         fields << "START" << QByteArray::number(record.entryId) << text(record.time);
     } else {
@@ -81,6 +106,8 @@ QByteArray TerminalJournal::encode(const Record &record)
 
 bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
 {
+    if (line.endsWith('\n'))
+        line.chop(1);
     // A file edited or copied on another system may end its lines with CR LF.
     if (line.endsWith('\r'))
         line.chop(1);
@@ -121,314 +148,749 @@ bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
     return false;
 }
 
-void TerminalJournal::closeFile()
+bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *number, bool *done)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_size = 0;
+    // What decode() takes, read in place: a journal of millions of lines is
+    // read at start without making their texts.
+    int size = line.size();
+    if (size > 0 && line.at(size - 1) == '\r')
+        --size;
+    const int MAX_FIELDS = 10;
+    int starts[MAX_FIELDS + 1];
+    int fields = 1;
+    starts[0] = 0;
+    for (int i = 0; i < size; ++i) {
+        if (line.at(i) != '\t')
+            continue;
+        if (fields == MAX_FIELDS)
+            return false;
+        starts[fields++] = i + 1;
+    }
+    starts[fields] = size + 1;
+    const auto field = [&](int i) {
+        return QByteArray::fromRawData(line.constData() + starts[i], starts[i + 1] - 1 - starts[i]);
+    };
+    bool ok = false;
+    *number = field(0).toLongLong(&ok);
+    if (!ok || *number < 1 || *number > MAX_NUMBER || fields < 2)
+        return false;
+    const QByteArray kind = field(1);
+    *done = kind == "DONE";
+    if (*done)
+        return fields == 2;
+    int value = 0;
+    if (kind == "START")
+        return fields == 4 && toInt(field(2), entryId);
+    return kind == "RESULT" && (fields == 9 || fields == 10) && toInt(field(2), entryId)
+           && toInt(field(5), &value) && toInt(field(6), &value);
 }
 
-void TerminalJournal::removeTemporaries() const
+TerminalJournal::Loaded TerminalJournal::load(const QString &path)
 {
-    // A rewrite killed before its rename leaves its new file beside the
-    // journal, never to be used.
-    const QFileInfo journal(m_path);
-    QDir folder = journal.absoluteDir();
-    const QStringList stale =
-        folder.entryList({journal.fileName() + ".*"}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : stale) {
-        if (folder.remove(name))
-            qInfo() << "TerminalJournal: removed" << folder.filePath(name) << "left by an unfinished rewrite";
+    Loaded loaded;
+    int badLines = 0;
+    loaded.scanned = JournalFile::scan(path, [&](qint64 offset, int length, const QByteArray &line) {
+        if (line.isEmpty())
+            return;
+        int entryId = 0;
+        qint64 number = 0;
+        bool done = false;
+        if (!isRecord(line, &entryId, &number, &done)) {
+            if (++badLines <= NAMED_BAD_LINES)
+                qWarning() << "TerminalJournal: a line of" << path << "is not a record and is ignored:"
+                           << line.left(80);
+            return;
+        }
+        if (done)
+            loaded.records.erase(number);
         else
-            qWarning() << "TerminalJournal:" << folder.filePath(name) << "could not be removed";
+            loaded.records[number] = Found{entryId, offset, length};
+        loaded.last = std::max(loaded.last, number);
+    });
+    if (badLines > NAMED_BAD_LINES)
+        qWarning() << "TerminalJournal:" << badLines << "lines of" << path << "in all are not records and are ignored";
+    return loaded;
+}
+
+QString TerminalJournal::temporaryPath() const
+{
+    return m_path + TEMPORARY_SUFFIX;
+}
+
+void TerminalJournal::removeTemporary() const
+{
+    // A compaction killed before its rename leaves its new file, never to
+    // be used. Only that name: an operator's copy beside the journal
+    // (terminal_journal.txt.backup, say) is not ours to remove.
+    const QString temporary = temporaryPath();
+    if (!QFile::exists(temporary))
+        return;
+    if (QFile::remove(temporary))
+        qInfo() << "TerminalJournal: removed" << temporary << "left by an unfinished compaction";
+    else
+        qWarning() << "TerminalJournal:" << temporary << "could not be removed";
+}
+
+QString TerminalJournal::setAside() const
+{
+    // A name no start removes, nor any compaction writes.
+    const QString stem = m_path + SET_ASIDE_SUFFIX + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = stem + '-' + QString::number(n);
+    return ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside
+                                                                                                  : QString();
+}
+
+void TerminalJournal::insert(qint64 number, Pending pending)
+{
+    if (pending.where == Pending::InMemory)
+        m_inMemory.insert(number);
+    m_byEntry[pending.entryId].insert(number);
+    if (pending.connection != NO_CONNECTION)
+        m_heldBytes[pending.connection] += pending.length;
+    m_pendingBytes += pending.length;
+    m_pending.emplace(number, std::move(pending));
+}
+
+void TerminalJournal::erase(std::map<qint64, Pending>::iterator it)
+{
+    const qint64 number = it->first;
+    const Pending &pending = it->second;
+    m_inMemory.erase(number);
+    const auto entry = m_byEntry.find(pending.entryId);
+    if (entry != m_byEntry.end()) {
+        entry->erase(number);
+        if (entry->empty())
+            m_byEntry.erase(entry);
     }
+    if (pending.connection != NO_CONNECTION) {
+        const auto held = m_heldBytes.find(pending.connection);
+        if (held != m_heldBytes.end() && (*held -= pending.length) <= 0)
+            m_heldBytes.erase(held);
+    }
+    m_pendingBytes -= pending.length;
+    m_pending.erase(it);
+}
+
+bool TerminalJournal::merge(Loaded &loaded, bool atStart)
+{
+    const JournalFile::Scanned &scanned = loaded.scanned;
+    switch (scanned.found) {
+    case JournalFile::Found::KeptOut:
+        if (atStart)
+            qCritical().noquote() << "TerminalJournal: the journal" << m_path << "cannot be read now:"
+                                  << errnoText(scanned.error)
+                                  << "; the terminals' writes are kept in memory until it can be, and it is read "
+                                     "then";
+        return false;
+    case JournalFile::Found::Nothing:
+        m_read = true;
+        m_mustCompact = true;
+        return true;
+    case JournalFile::Found::Unreadable: {
+        const QString aside = setAside();
+        if (aside.isEmpty()) {
+            const int error = errno;
+            if (atStart)
+                qCritical().noquote() << "TerminalJournal: the journal" << m_path << "cannot be read:"
+                                      << errnoText(scanned.error) << ", nor set aside:" << errnoText(error)
+                                      << "; the terminals' writes are kept in memory until it can be";
+            return false;
+        }
+        qCritical().noquote() << "TerminalJournal: the journal" << m_path << "cannot be read whole:"
+                              << errnoText(scanned.error) << "; it is set aside as" << aside
+                              << "and kept as it is, and the" << loaded.records.size()
+                              << "records read before the failure are kept";
+        m_fileSetAside = true;
+        m_mustCompact = true;
+        break;
+    }
+    case JournalFile::Found::Read:
+        break;
+    }
+    // Merged later, its records must come before those kept meanwhile.
+    const qint64 highest = loaded.records.empty() ? 0 : loaded.records.rbegin()->first;
+    const bool renumber = highest > (atStart ? RENUMBER_ABOVE : UNREAD_FILE_NUMBERS);
+    if (renumber)
+        qWarning().noquote() << "TerminalJournal: the records of" << m_path << "are numbered up to" << highest
+                             << "; they are numbered from 1 again, in the same order";
+    qint64 number = 0;
+    for (const auto &found : loaded.records) {
+        Pending pending;
+        pending.entryId = found.second.entryId;
+        pending.offset = found.second.offset;
+        pending.length = found.second.length;
+        pending.where = Pending::InFile;
+        insert(renumber ? ++number : found.first, pending);
+    }
+    m_next = std::max(m_next, (renumber ? number : loaded.last) + 1);
+    m_file = scanned.file;
+    m_read = true;
+    m_mustCompact = m_mustCompact || renumber || !m_file->isWritable() || tooLarge();
+    return true;
 }
 
 bool TerminalJournal::open(const QString &path)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    closeFile();
-    m_path = path;
-    m_pending.clear();
-    m_claimed.clear();
-    m_forHandler.clear();
-    m_inMemory.clear();
-    m_next = 1;
-    m_rewriteAt = REWRITE_BYTES;
-    m_unwritable = false;
-    removeTemporaries();
-    QFile existing(path);
-    const bool exists = existing.exists();
-    qint64 end = 0;
-    if (exists) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            qWarning() << "TerminalJournal: the journal" << path << "cannot be read:" << existing.errorString()
-                       << "; the terminals' writes are kept in memory only";
-            return false;
-        }
-        const QByteArray bytes = existing.readAll();
-        // Only lines with their line end were written whole.
-        end = bytes.lastIndexOf('\n') + 1;
-        if (end < bytes.size())
-            qWarning() << "TerminalJournal: the torn last line of" << path << "is ignored";
-        for (const QByteArray &line : bytes.left(int(end)).split('\n')) {
-            if (line.isEmpty())
-                continue;
-            Record record;
-            qint64 done = 0;
-            if (!decode(line, &record, &done)) {
-                qWarning() << "TerminalJournal: a line of" << path << "is not a record and is ignored:"
-                           << line.left(80);
-                continue;
-            }
-            if (done != 0)
-                m_pending.remove(done);
-            else
-                m_pending.insert(record.number, record);
-            m_next = qMax(m_next, (done != 0 ? done : record.number) + 1);
-        }
+    stop();
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        m_path = path;
+        m_file.reset();
+        m_read = false;
+        m_mustCompact = false;
+        m_fileSetAside = false;
+        m_compactAgainAt = 0;
+        m_next = 1;
+        m_pending.clear();
+        m_byEntry.clear();
+        m_heldBytes.clear();
+        m_pendingBytes = 0;
+        m_inMemory.clear();
+        m_queue.clear();
+        m_marks.clear();
+        m_unwritable = false;
+        m_unwritableTold = false;
+        m_stopping = false;
     }
-    if (rewrite())
-        return true;
-    // The old file, as it was read, takes the records to come.
-    if (exists && openForAppend(end)) {
-        m_rewriteAt = m_size + REWRITE_BYTES;
-        return true;
+    removeTemporary();
+    Loaded loaded = load(path);
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (!merge(loaded, true))
+        m_next = UNREAD_FILE_NUMBERS + 1;
+    else if (m_mustCompact)
+        compact(locker);
+    bool open = m_read && !m_mustCompact;
+    if (!open && m_read)
+        qWarning().noquote() << "TerminalJournal: no journal could be opened at" << path
+                             << "; the terminals' writes are kept in memory until one can be";
+    m_writerRunning = m_writer.start([this]() { runWriter(); });
+    if (!m_writerRunning) {
+        qCritical() << "TerminalJournal: the journal's writer could not be started: the terminals' writes are kept "
+                       "in memory only";
+        open = false;
     }
-    qWarning() << "TerminalJournal: no journal could be opened at" << path
-               << "; the terminals' writes are kept in memory only";
-    return false;
-}
-
-bool TerminalJournal::openForAppend(qint64 size)
-{
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
-    // A torn last line would run into the next record.
-    if (fd < 0 || ::ftruncate(fd, off_t(size)) != 0) {
-        qWarning() << "TerminalJournal: the journal" << m_path << "cannot be opened:" << errnoText(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    m_size = size;
-    return true;
-}
-
-bool TerminalJournal::rewrite()
-{
-    QMap<qint64, Record> renumbered;
-    QByteArray lines;
-    qint64 number = 0;
-    for (Record record : qAsConst(m_pending)) {
-        record.number = ++number;
-        lines += encode(record);
-        renumbered.insert(number, record);
-    }
-    QSaveFile file(m_path);
-    bool written = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.flush();
-    // The new file, kept open past its rename, takes the records to come.
-    const int fd = written ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
-    // QSaveFile syncs the new file before it takes the old one's place.
-    written = fd >= 0 && file.commit();
-    m_rewriteAt = (written ? lines.size() : m_size) + REWRITE_BYTES;
-    if (!written) {
-        if (fd >= 0)
-            ::close(fd);
-        qWarning() << "TerminalJournal: the journal" << m_path << "cannot be rewritten:" << file.errorString()
-                   << (m_fd >= 0 ? "; the present file stays in use" : "");
-        return false;
-    }
-    syncFolder(m_path);
-    closeFile();
-    m_fd = fd;
-    m_size = lines.size();
-    m_pending = renumbered;
-    m_inMemory.clear();
-    m_next = number + 1;
-    m_unwritable = false;
-    return true;
+    return open;
 }
 
 bool TerminalJournal::isOpen() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    return m_fd >= 0;
+    return m_writerRunning && takesWrites();
 }
 
-bool TerminalJournal::writeLines(const QByteArray &lines, bool sync)
+bool TerminalJournal::takesWrites() const
 {
-    if (m_fd < 0)
-        return false;
-    // Straight to the file at the end of its last whole line: nothing waits
-    // in a buffer to reach it later, behind a record written meanwhile.
-    qint64 written = 0;
-    int error = 0;
-    while (written < lines.size()) {
-        const ssize_t n = ::pwrite(m_fd, lines.constData() + written, size_t(lines.size() - written),
-                                   off_t(m_size + written));
-        if (n > 0)
-            written += n;
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
+    return m_read && !m_mustCompact && m_file && m_file->isWritable();
+}
+
+void TerminalJournal::stop()
+{
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        m_stopping = true;
     }
-    if (error == 0 && sync && ::fdatasync(m_fd) != 0)
-        error = errno;
+    m_writerWake.notify_all();
+    m_writer.join();
+}
+
+bool TerminalJournal::tooLarge() const
+{
+    return m_file && m_file->size() > std::max(COMPACT_BYTES, 2 * m_pendingBytes);
+}
+
+bool TerminalJournal::mustRetry() const
+{
+    return !m_read || m_mustCompact || !m_inMemory.empty() || (m_unwritable && !m_marks.isEmpty());
+}
+
+void TerminalJournal::runWriter()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> locker(m_lock);
+    Clock::time_point retryAt = Clock::now();
+    // Once stopping, what is kept in memory and the marks are tried once
+    // more before the writer ends.
+    bool triedAtStop = false;
+    for (;;) {
+        const bool lastTry = m_stopping && !triedAtStop;
+        const bool due = mustRetry() && (lastTry || Clock::now() >= retryAt);
+        const bool marks = !m_marks.isEmpty() && ((!m_unwritable && takesWrites()) || lastTry);
+        if (m_queue.empty() && !marks && !m_roundWanted && !due) {
+            if (m_stopping)
+                break;
+            if (mustRetry())
+                m_writerWake.wait_until(locker, retryAt);
+            else
+                m_writerWake.wait(locker);
+            continue;
+        }
+        const bool retry = due || m_roundWanted;
+        m_roundWanted = false;
+        triedAtStop = m_stopping;
+        writeRound(locker, retry);
+        if (retry)
+            retryAt = Clock::now() + std::chrono::milliseconds(RETRY_MS);
+    }
+    // Under the lock, with nothing queued: whoever keeps a record from now
+    // on finds no writer and keeps it in memory.
+    m_writerRunning = false;
+    m_written.notify_all();
+}
+
+void TerminalJournal::wroteOrFailed(int error)
+{
     if (error == 0) {
-        m_size += written;
-        return true;
+        if (m_unwritable)
+            qInfo().noquote() << "TerminalJournal: the journal" << m_path << "takes the terminals' writes again";
+        m_unwritable = false;
+        m_unwritableTold = false;
+        return;
     }
     if (!m_unwritable)
-        qWarning() << "TerminalJournal: the journal" << m_path << "cannot be written:" << errnoText(error);
-    // What part of the line reached the file would be read back as a
-    // record, or joined to the next one.
-    if (::ftruncate(m_fd, off_t(m_size)) != 0) {
-        qCritical() << "TerminalJournal: the journal" << m_path << "cannot be cut back to its last record:"
-                    << errnoText(errno) << "; it is no longer written";
-        closeFile();
+        qWarning().noquote() << "TerminalJournal: the journal" << m_path << "cannot be written:" << errnoText(error);
+    m_unwritable = true;
+    if (m_read && !m_mustCompact && m_file && !m_file->isWritable()) {
+        qCritical().noquote() << "TerminalJournal: the journal" << m_path
+                              << "cannot be cut back to its last record: a new file is to take its records";
+        m_mustCompact = true;
     }
-    return false;
 }
 
-void TerminalJournal::writeKeptInMemory()
+void TerminalJournal::writeRound(std::unique_lock<std::mutex> &locker, bool retry)
 {
-    for (auto it = m_pending.cbegin(); it != m_pending.cend() && !m_inMemory.isEmpty(); ++it) {
-        if (!m_inMemory.contains(it.key()))
-            continue;
-        if (!writeLines(encode(it.value()), true))
-            return;
-        m_inMemory.remove(it.key());
+    ++m_roundsBegun;
+    if (!m_read && retry) {
+        const QString path = m_path;
+        locker.unlock();
+        Loaded loaded = load(path);
+        locker.lock();
+        const qint64 kept = qint64(m_pending.size());
+        if (merge(loaded, false) && loaded.scanned.found == JournalFile::Found::Nothing)
+            qWarning().noquote() << "TerminalJournal: there is no file at" << path << "now: a new journal takes the"
+                                 << kept << "records kept meanwhile";
+        else if (m_read)
+            qWarning().noquote() << "TerminalJournal: the journal" << path << "can be read now: its"
+                                 << loaded.records.size() << "records still to be stored join the" << kept
+                                 << "kept meanwhile";
     }
+    if (m_read && m_mustCompact && retry)
+        compact(locker);
+
+    const bool canWrite = takesWrites();
+    // What memory kept first, then what was queued since: arrival order.
+    std::vector<qint64> taken;
+    if (canWrite) {
+        taken.assign(m_inMemory.begin(), m_inMemory.end());
+        m_inMemory.clear();
+    }
+    taken.insert(taken.end(), m_queue.begin(), m_queue.end());
+    m_queue.clear();
+    std::vector<qint64> batch;
+    std::vector<QByteArray> lines;
+    batch.reserve(taken.size());
+    lines.reserve(taken.size());
+    qint64 bytes = 0;
+    for (const qint64 number : taken) {
+        const auto it = m_pending.find(number);
+        if (it == m_pending.end())
+            continue;
+        it->second.where = Pending::Writing;
+        batch.push_back(number);
+        lines.push_back(it->second.line);
+        bytes += it->second.line.size();
+    }
+    QByteArray marks;
+    if (canWrite)
+        marks.swap(m_marks);
+    const quint64 writtenBatch = m_queuedBatch;
+    const std::shared_ptr<JournalFile> file = canWrite ? m_file : nullptr;
+    const qint64 start = file ? file->size() : 0;
+    locker.unlock();
+
+    int error = 0;
+    if (!lines.empty()) {
+        if (file) {
+            QByteArray joined;
+            joined.reserve(int(bytes));
+            for (const QByteArray &line : lines)
+                joined += line;
+            error = file->append(joined, &m_sync);
+        } else {
+            error = NO_FILE;
+        }
+    }
+    // Not synced: a mark lost with the machine only has the write tried
+    // again, and the entry's state refuses it.
+    const int marksError = file && !marks.isEmpty() ? file->append(marks, nullptr) : 0;
+
+    locker.lock();
+    qint64 at = start;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const auto it = m_pending.find(batch[i]);
+        if (error != 0) {
+            if (it != m_pending.end()) {
+                it->second.where = Pending::InMemory;
+                m_inMemory.insert(batch[i]);
+            }
+            continue;
+        }
+        // Done while it was written (a record memory kept, tried
+        // meanwhile): the file holds it now, so it holds its mark too.
+        if (it == m_pending.end())
+            m_marks += doneLine(batch[i]);
+        else {
+            it->second.where = Pending::InFile;
+            it->second.offset = at;
+            it->second.line = QByteArray();
+        }
+        at += lines[i].size();
+    }
+    if (!lines.empty())
+        wroteOrFailed(error);
+    if (marksError != 0) {
+        m_marks.prepend(marks);
+        wroteOrFailed(marksError);
+    }
+    m_writtenBatch = writtenBatch;
+    if (file && tooLarge() && file->size() >= m_compactAgainAt)
+        compact(locker);
+    ++m_roundsEnded;
+    m_written.notify_all();
+}
+
+bool TerminalJournal::compact(std::unique_lock<std::mutex> &locker)
+{
+    struct Item
+    {
+        qint64 number;
+        qint64 offset;
+        int length;
+        QByteArray line;
+        bool inMemory;
+    };
+    // Compacted between the writer's writes: nothing is being written, and
+    // what is queued meanwhile goes to the new file after these.
+    std::vector<Item> items;
+    items.reserve(m_pending.size());
+    for (const auto &record : m_pending) {
+        const Pending &pending = record.second;
+        if (pending.where == Pending::InFile || pending.where == Pending::InMemory)
+            items.push_back(
+                Item{record.first, pending.offset, pending.length, pending.line, pending.where == Pending::InMemory});
+    }
+    // Their records are gone: the new file holds none of them. The file in
+    // use still takes them if this fails.
+    QByteArray marks;
+    marks.swap(m_marks);
+    const std::shared_ptr<JournalFile> source = m_file;
+    const bool sourceSetAside = m_fileSetAside;
+    const QString path = m_path;
+    const QString temporary = temporaryPath();
+    const bool needed = m_mustCompact;
+    locker.unlock();
+
+    std::vector<qint64> offsets(items.size(), -1);
+    std::vector<int> lengths(items.size(), 0);
+    int lost = 0;
+    int error = 0;
+    std::shared_ptr<JournalFile> target = JournalFile::create(temporary, &error);
+    if (target) {
+        QByteArray piece;
+        qint64 at = 0;
+        for (size_t i = 0; i < items.size() && error == 0; ++i) {
+            const Item &item = items[i];
+            QByteArray line = item.inMemory ? item.line
+                                            : (source ? source->read(item.offset, item.length) : QByteArray());
+            if (!line.endsWith('\n') || line.indexOf('\t') < 0) {
+                // The file in use stays: its record is read again next time.
+                if (!sourceSetAside) {
+                    error = EIO;
+                    break;
+                }
+                ++lost;
+                continue;
+            }
+            line = numberedLine(line, item.number);
+            offsets[i] = at;
+            lengths[i] = line.size();
+            at += line.size();
+            piece += line;
+            if (piece.size() >= COMPACT_PIECE_BYTES) {
+                error = target->append(piece, nullptr);
+                piece.clear();
+            }
+        }
+        if (error == 0)
+            error = target->append(piece, &m_sync);
+        if (error == 0)
+            error = JournalFile::replace(temporary, path);
+        if (error != 0)
+            QFile::remove(temporary);
+    }
+
+    locker.lock();
+    if (error != 0) {
+        m_marks.prepend(marks);
+        m_compactAgainAt = (m_file ? m_file->size() : 0) + COMPACT_BYTES;
+        if (needed)
+            wroteOrFailed(error);
+        else
+            qWarning().noquote() << "TerminalJournal: the journal" << path << "cannot be compacted:"
+                                 << errnoText(error) << "; the present file stays in use";
+        return false;
+    }
+    if (lost > 0)
+        qCritical().noquote() << "TerminalJournal:" << lost << "records of the journal set aside cannot be read "
+                                 "back: they stay in that file only";
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto it = m_pending.find(items[i].number);
+        if (offsets[i] < 0) {
+            if (it != m_pending.end())
+                erase(it);
+            continue;
+        }
+        if (it == m_pending.end()) {
+            // Done meanwhile: one the old file held got its mark queued for
+            // the new one already.
+            if (items[i].inMemory)
+                m_marks += doneLine(items[i].number);
+            continue;
+        }
+        Pending &pending = it->second;
+        const int change = lengths[i] - pending.length;
+        m_pendingBytes += change;
+        if (pending.connection != NO_CONNECTION)
+            m_heldBytes[pending.connection] += change;
+        pending.where = Pending::InFile;
+        pending.offset = offsets[i];
+        pending.length = lengths[i];
+        pending.line = QByteArray();
+        m_inMemory.erase(items[i].number);
+    }
+    m_file = target;
+    m_fileSetAside = false;
+    m_mustCompact = false;
+    m_compactAgainAt = 0;
+    wroteOrFailed(0);
+    return true;
+}
+
+TerminalJournal::Appended TerminalJournal::keep(Record &record, bool claimNow, bool forHandler)
+{
+    const FaultPoint::Fault fault = FaultPoint::take("TerminalJournal::append");
+    // Made before the lock is taken: the texts percent-encoded.
+    const QByteArray fields = encode(record);
+    Appended appended;
+    std::unique_lock<std::mutex> locker(m_lock);
+    const qint64 length = QByteArray::number(m_next).size() + fields.size();
+    const qint64 held = record.connection == NO_CONNECTION ? 0 : m_heldBytes.value(record.connection);
+    if (held + length > MAX_CONNECTION_BYTES || length > JournalFile::MAX_LINE_BYTES) {
+        locker.unlock();
+        qWarning().nospace() << "TerminalJournal: client " << record.connection << " has " << held
+                             << " bytes of starts and results still to be stored and sent " << length
+                             << " more (entry " << record.entryId << "): it is not kept, and the connection is "
+                             << "closed";
+        appended.refused = true;
+        return appended;
+    }
+    FaultPoint::killIf(fault, FaultPoint::KillBefore);
+    record.number = m_next++;
+    Pending pending;
+    pending.entryId = record.entryId;
+    pending.connection = record.connection;
+    pending.line = QByteArray::number(record.number) + fields;
+    pending.length = pending.line.size();
+    pending.forHandler = forHandler;
+    pending.claimed = claimNow && !m_byEntry.contains(record.entryId);
+    appended.number = record.number;
+    appended.claimed = pending.claimed;
+    if (m_writerRunning) {
+        insert(record.number, pending);
+        m_queue.push_back(record.number);
+        const quint64 batch = ++m_queuedBatch;
+        m_writerWake.notify_one();
+        ++m_waiting;
+        m_written.wait(locker, [&]() { return m_writtenBatch >= batch || !m_writerRunning; });
+        --m_waiting;
+    } else {
+        pending.where = Pending::InMemory;
+        insert(record.number, pending);
+    }
+    const auto it = m_pending.find(record.number);
+    // Stored and done already by the replay, from the file or from memory.
+    appended.onDisk = it == m_pending.end() ? !m_unwritable : it->second.where == Pending::InFile;
+    if (!appended.onDisk && !m_unwritableTold) {
+        appended.becameUnwritable = true;
+        m_unwritableTold = true;
+    }
+    locker.unlock();
+    FaultPoint::killIf(fault, FaultPoint::KillAfter);
+    return appended;
 }
 
 TerminalJournal::Appended TerminalJournal::append(Record &record, bool claimNow)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    return appendLocked(record, claimNow);
-}
-
-TerminalJournal::Appended TerminalJournal::appendLocked(Record &record, bool claimNow)
-{
-    Appended appended;
-    // Used up even when the file does not take it: bytes of a failed write
-    // must never be read under the number of a later record.
-    record.number = m_next++;
-    appended.number = record.number;
-    appended.onDisk = writeLines(encode(record), true);
-    if (!appended.onDisk) {
-        m_inMemory.insert(record.number);
-        appended.becameUnwritable = !m_unwritable;
-        m_unwritable = true;
-    }
-    bool earlier = false;
-    for (const Record &pending : qAsConst(m_pending))
-        earlier = earlier || pending.entryId == record.entryId;
-    m_pending.insert(record.number, record);
-    if (claimNow && !earlier) {
-        m_claimed.insert(record.number);
-        appended.claimed = true;
-    }
-    if (appended.onDisk) {
-        m_unwritable = false;
-        writeKeptInMemory();
-    }
-    return appended;
+    return keep(record, claimNow, false);
 }
 
 TerminalJournal::Appended TerminalJournal::appendForHandler(Record &record)
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    const Appended appended = appendLocked(record, false);
-    m_forHandler.insert(appended.number);
-    return appended;
+    return keep(record, false, true);
 }
 
 bool TerminalJournal::claimForHandler(qint64 number)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    if (m_forHandler.remove(number) == 0 || !m_pending.contains(number))
+    const auto it = m_pending.find(number);
+    if (it == m_pending.end() || !it->second.forHandler)
         return false;
-    const int entryId = m_pending.value(number).entryId;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend() && it.key() < number; ++it) {
-        if (it->entryId == entryId)
-            return false;
-    }
-    m_claimed.insert(number);
+    it->second.forHandler = false;
+    if (*m_byEntry.find(it->second.entryId)->begin() < number)
+        return false;
+    it->second.claimed = true;
     return true;
 }
 
 void TerminalJournal::dropHandler(qint64 number)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_forHandler.remove(number);
+    const auto it = m_pending.find(number);
+    if (it != m_pending.end())
+        it->second.forHandler = false;
+}
+
+TerminalJournal::Record TerminalJournal::readBack(const Copy &copy, const std::shared_ptr<JournalFile> &file) const
+{
+    const QByteArray line = !copy.line.isEmpty() ? copy.line
+                                                  : (file ? file->read(copy.offset, copy.length) : QByteArray());
+    Record record;
+    qint64 done = 0;
+    if (!decode(line, &record, &done) || done != 0) {
+        qCritical() << "TerminalJournal: record" << copy.number << "cannot be read back from the journal";
+        return Record();
+    }
+    record.number = copy.number;
+    record.connection = copy.connection;
+    return record;
 }
 
 TerminalJournal::Record TerminalJournal::record(qint64 number) const
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    return m_pending.value(number);
+    Copy copy;
+    std::shared_ptr<JournalFile> file;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        const auto it = m_pending.find(number);
+        if (it == m_pending.end())
+            return Record();
+        const Pending &pending = it->second;
+        copy = Copy{number, pending.connection, pending.offset, pending.length, pending.line};
+        file = m_file;
+    }
+    return readBack(copy, file);
+}
+
+bool TerminalJournal::isHeld(const Pending &pending)
+{
+    return pending.claimed || pending.forHandler || pending.where == Pending::Queued
+           || pending.where == Pending::Writing;
+}
+
+QList<TerminalJournal::Record> TerminalJournal::claimPending(int limit, qint64 after)
+{
+    std::vector<Copy> copies;
+    std::shared_ptr<JournalFile> file;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        // By entry: no record of it before this number is held; 0 when one
+        // is (the entry's later records wait).
+        QHash<int, qint64> clearTo;
+        std::vector<Pending *> taken;
+        for (auto it = m_pending.upper_bound(after); it != m_pending.end(); ++it) {
+            const qint64 number = it->first;
+            Pending &pending = it->second;
+            if (isHeld(pending))
+                continue;
+            const auto clear = clearTo.constFind(pending.entryId);
+            if (clear != clearTo.constEnd() && clear.value() == 0)
+                continue;
+            // Only the records between the last one looked at and this one.
+            const std::set<qint64> &numbers = m_byEntry.find(pending.entryId).value();
+            bool held = false;
+            for (auto earlier = clear == clearTo.constEnd() ? numbers.begin() : numbers.upper_bound(clear.value());
+                 *earlier < number && !held; ++earlier)
+                held = isHeld(m_pending.at(*earlier));
+            clearTo.insert(pending.entryId, held ? 0 : number);
+            if (held)
+                continue;
+            taken.push_back(&pending);
+            copies.push_back(Copy{number, pending.connection, pending.offset, pending.length, pending.line});
+            if (limit > 0 && int(copies.size()) >= limit)
+                break;
+        }
+        // Claimed once all were looked at: those claimed here hold back
+        // none of the others.
+        for (Pending *pending : taken)
+            pending->claimed = true;
+        file = m_file;
+    }
+    // Read back without the lock: the file is only appended to, and one
+    // compacted meanwhile leaves this one open for the offsets taken here.
+    QList<Record> claimed;
+    for (const Copy &copy : copies) {
+        const Record record = readBack(copy, file);
+        if (record.number != 0)
+            claimed << record;
+        else
+            release(copy.number);
+    }
+    return claimed;
 }
 
 void TerminalJournal::writeKept()
 {
-    const std::lock_guard<std::mutex> locker(m_lock);
-    if (m_inMemory.isEmpty())
+    std::unique_lock<std::mutex> locker(m_lock);
+    if (!m_writerRunning)
         return;
-    writeKeptInMemory();
-    if (m_inMemory.isEmpty())
-        m_unwritable = false;
-}
-
-QList<TerminalJournal::Record> TerminalJournal::claimPending()
-{
-    // The replay comes by even when no terminal writes: the records kept in
-    // memory reach the file as soon as it takes them again.
-    writeKept();
-    const std::lock_guard<std::mutex> locker(m_lock);
-    QList<Record> claimed;
-    QSet<int> heldElsewhere;
-    for (const Record &record : qAsConst(m_pending)) {
-        if (m_claimed.contains(record.number) || m_forHandler.contains(record.number)) {
-            heldElsewhere.insert(record.entryId);
-            continue;
-        }
-        if (heldElsewhere.contains(record.entryId))
-            continue;
-        m_claimed.insert(record.number);
-        claimed << record;
-    }
-    return claimed;
+    const quint64 wanted = m_roundsBegun + 1;
+    m_roundWanted = true;
+    m_writerWake.notify_one();
+    m_written.wait(locker, [&]() { return m_roundsEnded >= wanted || !m_writerRunning; });
 }
 
 void TerminalJournal::release(qint64 number)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_claimed.remove(number);
+    const auto it = m_pending.find(number);
+    if (it != m_pending.end())
+        it->second.claimed = false;
 }
 
 void TerminalJournal::finish(qint64 number)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_claimed.remove(number);
-    m_forHandler.remove(number);
-    if (m_pending.remove(number) == 0)
+    const auto it = m_pending.find(number);
+    if (it == m_pending.end())
         return;
-    // Not synced: a mark lost with the machine only has the write tried
-    // again, and the entry's state refuses it.
-    if (m_inMemory.remove(number) == 0)
-        writeLines(QByteArray::number(number) + "\tDONE\n", false);
-    // Renumbering changes the keys: no one may hold one.
-    if (m_fd >= 0 && m_size > m_rewriteAt && m_claimed.isEmpty() && m_forHandler.isEmpty())
-        rewrite();
+    // One being written gets its mark once it is in the file; one only in
+    // memory needs none.
+    if (it->second.where == Pending::InFile) {
+        m_marks += doneLine(number);
+        m_writerWake.notify_one();
+    }
+    erase(it);
 }
 
 int TerminalJournal::pendingCount() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    return m_pending.size();
+    return int(m_pending.size());
+}
+
+int TerminalJournal::waitingCount() const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_waiting;
 }

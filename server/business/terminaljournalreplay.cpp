@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QSet>
 
-#include <algorithm>
 #include <chrono>
 
 TerminalJournalReplay::TerminalJournalReplay(TerminalJournal &journal, Open open, Store store)
@@ -25,17 +24,9 @@ void TerminalJournalReplay::start()
     if (!m_thread.start([this]() {
             while (!m_thread.stopRequested()) {
                 round();
-                // Between rounds the records kept in memory are written as
-                // soon as the file takes them, whatever the database does.
                 const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(INTERVAL_MS);
                 std::unique_lock<std::mutex> locker(m_wakeLock);
-                while (!m_wake && !m_thread.stopRequested() && std::chrono::steady_clock::now() < next) {
-                    m_wakeChanged.wait_until(locker, std::min(next, std::chrono::steady_clock::now()
-                                                                        + std::chrono::milliseconds(KEPT_MS)));
-                    locker.unlock();
-                    m_journal.writeKept();
-                    locker.lock();
-                }
+                m_wakeChanged.wait_until(locker, next, [this]() { return m_wake || m_thread.stopRequested(); });
                 m_wake = false;
             }
             m_connection.reset();
@@ -77,7 +68,6 @@ bool TerminalJournalReplay::databaseAway() const
 
 void TerminalJournalReplay::round()
 {
-    m_journal.writeKept();
     if (m_journal.pendingCount() == 0 && !m_away)
         return;
     if (!m_connection) {
@@ -85,38 +75,44 @@ void TerminalJournalReplay::round()
         if (!m_connection)
             return;
     }
-    const QList<TerminalJournal::Record> claimed = m_journal.claimPending();
-    if (claimed.isEmpty()) {
-        // Nothing to store now (what is kept waits for its handlers), but
-        // the terminals wait for a statement that succeeds.
-        if (m_away && m_connection->probe())
-            databaseFound();
-        return;
-    }
     bool away = false;
+    bool tried = false;
     QSet<int> heldBack;
-    for (const TerminalJournal::Record &record : claimed) {
-        // A later write of an entry never overtakes an earlier one.
-        if (away || heldBack.contains(record.entryId) || m_thread.stopRequested()) {
-            m_journal.release(record.number);
-            continue;
-        }
-        switch (m_store(m_connection.get(), record)) {
-        case Outcome::Stored:
-        case Outcome::Refused:
-            databaseFound();
-            m_journal.finish(record.number);
+    qint64 after = 0;
+    // A piece at a time, in arrival order, to the end of what is kept.
+    while (!away && !m_thread.stopRequested()) {
+        const QList<TerminalJournal::Record> claimed = m_journal.claimPending(ROUND_RECORDS, after);
+        if (claimed.isEmpty())
             break;
-        case Outcome::Kept:
-            databaseFound();
-            heldBack.insert(record.entryId);
-            m_journal.release(record.number);
-            break;
-        case Outcome::Unreachable:
-            away = true;
-            databaseLost();
-            m_journal.release(record.number);
-            break;
+        tried = true;
+        for (const TerminalJournal::Record &record : claimed) {
+            after = record.number;
+            // A later write of an entry never overtakes an earlier one.
+            if (away || heldBack.contains(record.entryId) || m_thread.stopRequested()) {
+                m_journal.release(record.number);
+                continue;
+            }
+            switch (m_store(m_connection.get(), record)) {
+            case Outcome::Stored:
+            case Outcome::Refused:
+                databaseFound();
+                m_journal.finish(record.number);
+                break;
+            case Outcome::Kept:
+                databaseFound();
+                heldBack.insert(record.entryId);
+                m_journal.release(record.number);
+                break;
+            case Outcome::Unreachable:
+                away = true;
+                databaseLost();
+                m_journal.release(record.number);
+                break;
+            }
         }
     }
+    // Nothing to store now (what is kept waits for its handlers), but the
+    // terminals wait for a statement that succeeds.
+    if (!tried && m_away && m_connection->probe())
+        databaseFound();
 }

@@ -14,13 +14,11 @@ class MySqlConnectionClient;
 
 // Stores what the terminals' journal holds, on a thread and a database
 // connection of its own: every INTERVAL_MS, and at once when woken. Each
-// round claims the records to be stored in arrival order, tries each and
-// finishes it (stored or refused for good) or gives it back (kept); once the
-// database cannot be reached the rest of the round is given back, and a
-// record kept for another cause holds back the later ones of its entry.
-//
-// Between rounds it writes the records the journal keeps in memory only to
-// the file as soon as it takes them again.
+// round claims the records to be stored in arrival order, ROUND_RECORDS at a
+// time, tries each and finishes it (stored or refused for good) or gives it
+// back (kept); once the database cannot be reached the rest of the round is
+// given back, and a record kept for another cause holds back the later ones
+// of its entry.
 //
 // It also knows whether the terminals' path has found the database away:
 // from then on the terminals try no statement, and the rounds probe the
@@ -42,9 +40,9 @@ public:
     using Store = std::function<Outcome(MySqlConnectionClient *db, const TerminalJournal::Record &record)>;
 
     static constexpr int INTERVAL_MS = 5000;
-    // Between rounds, the records the journal keeps in memory only are
-    // written to its file this often, when it takes them.
-    static constexpr int KEPT_MS = 1000;
+    // A round reads back this many records at a time: a journal of
+    // thousands is gone through in pieces, never held in memory whole.
+    static constexpr int ROUND_RECORDS = 64;
 
     // `open` makes the rounds' connection (null when it cannot be opened);
     // `store` tries one record on it. Both are called on the replay's

@@ -52,6 +52,11 @@ void TerminalWrites::stopReplay()
     m_replay.stop();
 }
 
+void TerminalWrites::closeJournal()
+{
+    m_journal.stop();
+}
+
 int TerminalWrites::pendingWrites() const
 {
     return m_journal.pendingCount();
@@ -110,7 +115,9 @@ void TerminalWrites::storeStart(const Connection &db, quint64 clientId, int entr
         return;
     }
     Record record = startRecord(clientId, entryId);
-    storeKept(db, clientId, record, keep(record, admission, false, db != nullptr).claimed);
+    const TerminalJournal::Appended appended = keep(record, admission, false, db != nullptr);
+    if (!appended.refused)
+        storeKept(db, clientId, record, appended.claimed);
 }
 
 void TerminalWrites::storeResult(const Connection &db, quint64 clientId, const Result &result,
@@ -121,7 +128,9 @@ void TerminalWrites::storeResult(const Connection &db, quint64 clientId, const R
         return;
     }
     Record record = resultRecord(clientId, result, admission);
-    storeKept(db, clientId, record, keep(record, admission, false, db != nullptr).claimed);
+    const TerminalJournal::Appended appended = keep(record, admission, false, db != nullptr);
+    if (!appended.refused)
+        storeKept(db, clientId, record, appended.claimed);
 }
 
 void TerminalWrites::storeHanded(const Connection &db, quint64 clientId, qint64 number)
@@ -207,6 +216,10 @@ TerminalJournal::Appended TerminalWrites::keep(Record &record, const Admission &
 {
     const TerminalJournal::Appended appended =
         forHandler ? m_journal.appendForHandler(record) : m_journal.append(record, claimNow);
+    // Its connection holds its share of what is kept already: it ends, and
+    // the journal said so.
+    if (appended.refused)
+        return appended;
     if (appended.becameUnwritable)
         emit journalUnwritable();
     if (!appended.onDisk)

@@ -112,12 +112,16 @@ public:
     void startReplay();
     // Joins the replay; what is still kept stays in the journal.
     void stopReplay();
+    // Ends the journal's writer once what is queued is synced: after the
+    // terminals and the replay.
+    void closeJournal();
     // The journal's records still to be stored.
     int pendingWrites() const;
 
     // On the terminal's receive thread, as its start or result arrives:
     // keeps it for the handler of its message. Returns the token that
-    // hands it to that handler (never 0).
+    // hands it to that handler; 0 when the journal refuses it (the
+    // connection holds its share of what is kept already, and is to end).
     quint64 startArrived(quint64 clientId, int entryId, const Admission &admission);
     quint64 resultArrived(quint64 clientId, const Result &result, const Admission &admission);
     // On the handler queue, just before each handler runs: the token its

@@ -22,9 +22,16 @@ public:
     // the queue, or if the handler never runs), and what the handler will
     // need and takes long to set up (the terminal's database session) is set
     // up here, holding up this terminal only, never the handler queue.
-    // Returns the token of what was kept, 0 when nothing was: it goes with
-    // the handler through the queue.
-    virtual quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
+    // What it made of the message: the token of what was kept (0 when
+    // nothing was), which goes with the handler through the queue; or that
+    // the connection must end instead (it holds more than its share of what
+    // is kept), its message not queued.
+    struct Arrival
+    {
+        quint64 token = 0;
+        bool accepted = true;
+    };
+    virtual Arrival onMessageArriving(quint64 clientId, const BaseMessage &message) = 0;
     // On the handler-queue thread, just before each handler runs: the token
     // its message got at its arrival. A handler dropped from the queue (its
     // connection closed) never comes here: onClientRemoved follows.

@@ -340,8 +340,17 @@ bool IOController::enqueueHandler(BaseHandler *handler)
     // place counted stays its own meanwhile.
     quint64 token = 0;
     if (ClientConnectionListener *listener = m_connectionListener) {
-        if (const BaseMessage *message = handler->getMessage())
-            token = listener->onMessageArriving(clientId, *message);
+        const BaseMessage *message = handler->getMessage();
+        if (message != nullptr) {
+            const ClientConnectionListener::Arrival arrival = listener->onMessageArriving(clientId, *message);
+            if (!arrival.accepted) {
+                // Its place given back: the connection ends with what it queued.
+                handlerDone(clientId);
+                wakeQueue();
+                return false;
+            }
+            token = arrival.token;
+        }
     }
     {
         RecursiveMutexLocker locker(m_queueLock);

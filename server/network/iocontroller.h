@@ -116,7 +116,8 @@ public:
     // it hands it back (onHandlerStarting) just before the handler runs.
     // False, with the handler destroyed, the listener not told and a warning
     // naming the client, when its client already has MAX_QUEUED_PER_CLIENT
-    // handlers queued or running.
+    // handlers queued or running; false too, with the handler destroyed,
+    // when the listener ends the connection.
     bool enqueueHandler(BaseHandler *handler) override;
     // Queued by a connection's receive thread when its terminal has gone (or
     // went past its limit): drops its queued handlers, and once the one

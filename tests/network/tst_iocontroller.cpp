@@ -222,7 +222,7 @@ public:
         m_arrivalHook = std::move(hook);
     }
     // Each message gets a token of its own, counted from 1.
-    quint64 onMessageArriving(quint64 clientId, const BaseMessage &message) override
+    Arrival onMessageArriving(quint64 clientId, const BaseMessage &message) override
     {
         std::function<void(quint64, int)> hook;
         quint64 token = 0;
@@ -234,7 +234,7 @@ public:
         }
         if (hook)
             hook(clientId, message.getType());
-        return token;
+        return Arrival{token, true};
     }
     // With the events the hub had passed on by then.
     void onHandlerStarting(quint64 clientId, quint64 token) override

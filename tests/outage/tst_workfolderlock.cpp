@@ -23,10 +23,10 @@ namespace {
 
 const QString JOURNAL = QStringLiteral("terminal_journal.txt");
 const QString LOCK = QStringLiteral("orvserver.lock");
-// What a killed rewrite leaves; only the folder's owner removes it.
-const QString TEMPORARY = QStringLiteral("terminal_journal.txt.Xy12Zw");
+// What a killed compaction leaves; only the folder's owner removes it.
+const QString TEMPORARY = QStringLiteral("terminal_journal.txt.compacting");
 
-// The file's identity: a rewrite puts a new file in its place.
+// The file's identity: a compaction puts a new file in its place.
 ino_t inodeOf(const QString &path)
 {
     struct stat info {};
@@ -119,7 +119,7 @@ void TestWorkFolderLock::secondStartTouchesNothing()
     m_first = startReady();
     QVERIFY(m_first);
     QVERIFY(QFile::exists(m_folder->filePath(LOCK)));
-    // As the first left it: rewritten, then its own.
+    // As the first left it.
     const QByteArray journal = m_folder->readFile(JOURNAL);
     const ino_t inode = inodeOf(m_folder->filePath(JOURNAL));
     QVERIFY(inode != 0);

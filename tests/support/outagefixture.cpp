@@ -18,8 +18,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
-
 namespace {
 
 using Messages = TestTerminalMessages;
@@ -65,9 +63,6 @@ void OutageFixture::initTestCase()
         entry.bindValue(":SoBaoDanh", QString::number(id));
         QVERIFY2(entry.exec(), qPrintable(entry.lastError().text()));
     }
-    // Kept by the server it starts: a file past its size limit fails its
-    // write rather than ending the process.
-    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void OutageFixture::cleanupTestCase()

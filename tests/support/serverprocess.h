@@ -5,6 +5,13 @@
 // by this process, through a pipe: limits set on the program's own files
 // (RLIMIT_FSIZE, a full disk) never stop its log. The copying thread ends
 // with the program's end of the pipe and is joined by the destructor.
+//
+// The destructor fails the test that runs when the program wrote a
+// sanitizer's report (AddressSanitizer, LeakSanitizer, ThreadSanitizer,
+// UndefinedBehaviorSanitizer) or ended by a signal no suite sends: a suite
+// ends it with SIGKILL (a fault point, a kill by hand, the destructor's
+// own) or SIGTERM and SIGINT (by hand), never with SIGSEGV, SIGABRT or
+// SIGXFSZ.
 
 #include <QProcess>
 #include <QString>
@@ -28,18 +35,25 @@ public:
     // `ulimit -Sn`), the hard one left as it is; 0: unchanged.
     void setSoftDescriptorLimit(int limit) { m_softDescriptorLimit = limit; }
     // The program's files may not grow past `bytes` (RLIMIT_FSIZE; a write
-    // past it fails, SIGXFSZ being ignored): none when negative, as by
-    // default. Set before it starts.
+    // past it raises SIGXFSZ, which the program ignores itself, and fails):
+    // none when negative, as by default. Set before it starts.
     void setFileSizeLimit(qint64 bytes) { m_fileSizeLimit = bytes; }
 
 protected:
     void setupChildProcess() override;
 
 private:
+    // Stops the program and reads what it wrote to the end.
+    void finish();
+    // A sanitizer's report or the signal of a crash; empty when neither.
+    QString problem() const;
+
     int m_pipe[2] = {-1, -1};
     int m_softDescriptorLimit = 0;
     qint64 m_fileSizeLimit = -1;
     std::thread m_copier;
+    // Written by the copier, read once it was joined.
+    QByteArray m_report;
 };
 
 #endif // TESTS_SUPPORT_SERVERPROCESS_H

@@ -22,10 +22,10 @@ void TestStartupThread::portBoxWithStatusSix()
 {
     WorkFolder folder("uithread");
     QVERIFY2(folder.isValid(), qPrintable(folder.error()));
-    // The handler-queue thread starts with the controller; the next thread
-    // asked for is the listener's.
+    // The handler-queue thread starts with the controller; the next threads
+    // asked for are the journal's writer and the listener's.
     QVERIFY(IOController::getInstance());
-    Thread::failStartsForTesting(1);
+    Thread::failStartsForTesting(2);
 
     Controller controller;
     std::unique_ptr<ModalAnswer> answer = ModalAnswer::messageBox(QMessageBox::Ok, 10000);
