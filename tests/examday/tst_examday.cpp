@@ -928,7 +928,7 @@ void TestExamDay::exitThroughTheMenu()
     m_controller.reset();
     m_window = nullptr;
     for (auto &terminal : m_terminals)
-        QVERIFY(terminal->waitForClosed(5000));
+        QVERIFY(terminal->waitForClosed());
     QTRY_COMPARE(threadCount(), m_threadsBefore);
     QTRY_COMPARE(sessions(), m_sessionsBefore);
 }

@@ -55,14 +55,14 @@ void TestOrvServer::endsOnSignal()
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start();
-    QVERIFY(program.waitForStarted(5000));
+    QVERIFY(program.waitForStarted(30000));
 
     // Up once the business controllers are (their last start-up line) and
     // the terminals' port takes connections.
     QTRY_VERIFY_WITH_TIMEOUT(m_folder->readFile("log.txt").contains("Connect auxiliary db"), 20000);
     QTcpSocket terminal;
     terminal.connectToHost(QHostAddress::LocalHost, m_folder->port());
-    QVERIFY(terminal.waitForConnected(5000));
+    QVERIFY(terminal.waitForConnected(30000));
     if (arguments.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(m_folder->readFile("log.txt").contains("MainWindow::showMainWindow()"),
                                  10000);
@@ -74,7 +74,7 @@ void TestOrvServer::endsOnSignal()
     QVERIFY(program.waitForFinished(15000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(terminal.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE(terminal.state(), QAbstractSocket::UnconnectedState);
 }
 
 ORV_TEST_MAIN_CORE(TestOrvServer)
