@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's first command as a newcomer types it, on a display of its own
-# (Xvfb with openbox) and a fresh working folder:
+# (Xvfb with openbox) and a fresh working folder (but for a free terminals'
+# port):
 #   1. `scripts/run DIR` builds what is missing, starts the MariaDB of DIR
 #      and shows the main window (found through the X server, by the
 #      program's pid); SIGTERM to the script ends it with status 0, and
@@ -162,6 +163,13 @@ end_run() {
 }
 
 # ---- 1. the first start -----------------------------------------------
+# The folder is fresh but for the terminals' port: a free one rather than
+# the sample's, so that a run beside another suite's (or a program the
+# machine runs) does not find it taken. scripts/run keeps a setting the
+# folder has.
+mkdir -p "$work/config"
+printf 'SERVER:%s' "$(orv_free_port)" >"$work/config/connection_tcp.csv"
+
 step="the first scripts/run $work (build included)"
 start_run "$tmp/run1.log"
 orv_wait_for "$FIRST_TIMEOUT" shown || fail "no main window within $FIRST_TIMEOUT s"
