@@ -46,6 +46,8 @@ void TestMainWindowDestroy::destroyWhileLoopsRun()
         refreshedOn = QThread::currentThreadId();
     });
 
+    // The listener binds on a thread of its own: connect once it listens.
+    QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     QTcpSocket terminal;
     terminal.connectToHost(QHostAddress::LocalHost, folder.port());
     QVERIFY(terminal.waitForConnected(30000));
