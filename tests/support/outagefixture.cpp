@@ -167,10 +167,10 @@ QByteArray OutageFixture::serverLog() const
     return log.readAll().mid(int(m_logMark));
 }
 
-bool OutageFixture::waitForLog(const QByteArray &part, int count) const
+bool OutageFixture::waitForLog(const QByteArray &part) const
 {
     const QDeadlineTimer deadline(STORED_WITHIN_MS);
-    while (serverLog().count(part) < count) {
+    while (!serverLog().contains(part)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);

@@ -61,9 +61,9 @@ protected:
     // What the servers logged since the case began. It reaches the file
     // through a pipe, a little after the server wrote it.
     QByteArray serverLog() const;
-    // Waits until the log since the case began holds `part` `count` times
-    // at least; false when it still does not within STORED_WITHIN_MS.
-    bool waitForLog(const QByteArray &part, int count = 1) const;
+    // Waits until the log since the case began holds `part`; false when it
+    // still does not within STORED_WITHIN_MS.
+    bool waitForLog(const QByteArray &part) const;
     // The server's connections go through `proxy` (null: straight to the
     // database).
     void routeThrough(const LoopbackProxy *proxy);
