@@ -64,7 +64,7 @@ void TestBusinessControllerNoDb::listenerStillRuns()
     QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     QTcpSocket terminal;
     terminal.connectToHost(QHostAddress::LocalHost, m_folder->port());
-    QVERIFY(terminal.waitForConnected(5000));
+    QVERIFY(terminal.waitForConnected(30000));
     QTRY_COMPARE(IOController::getInstance()->getClients().size(), size_t(1));
     terminal.disconnectFromHost();
 }

@@ -7,9 +7,7 @@
 #include "server/business/terminaljournalreplay.h"
 #include "tests/support/testmain.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <mutex>
 
@@ -82,12 +80,14 @@ void TestTerminalJournalReplay::round()
             seen << int(record.number);
             return record.number == failing ? Outcome(outcome) : Outcome::Stored;
         });
+    const auto seenNow = [&]() {
+        const std::lock_guard<std::mutex> locker(lock);
+        return seen;
+    };
     replay.start();
-    // The first round runs at once; the next only after INTERVAL_MS.
-    const QDeadlineTimer deadline(TerminalJournalReplay::INTERVAL_MS / 2);
-    while (!deadline.hasExpired() && journal.pendingCount() != left)
-        QThread::msleep(10);
-    QThread::msleep(100);
+    // The first round runs at once, the next only after INTERVAL_MS: the
+    // first has tried what it tries and given back what it keeps.
+    QTRY_VERIFY(seenNow() == tried && journal.pendingCount() == left);
     replay.stop();
     QCOMPARE(seen, tried);
     QCOMPARE(journal.pendingCount(), left);

@@ -498,10 +498,11 @@ void TestVideoDistributor::stalledTerminalIsLeftOut()
     for (int i = 0; i < fileCount; ++i)
         QCOMPARE(sha256(received[i]), sha256(m_contents.value(paths[i])));
     // The pace the design allows for sending every file to both, and the
-    // one wait on the stalled terminal; a little for a busy machine.
+    // one wait on the stalled terminal: over before a second wait on it
+    // could have ended, however busy the machine.
     const int chunksPerFile = size / VideoDistributor::CHUNK_SIZE + 1;
     const double paceMs = 2.0 * fileCount * chunksPerFile * VideoDistributor::CHUNK_PAUSE_MS;
-    const double boundMs = paceMs + VideoDistributor::STALL_TIMEOUT_MS + 2000;
+    const double boundMs = paceMs + 2 * VideoDistributor::STALL_TIMEOUT_MS;
     const double lastFileMs = double(lastFileNs - startNs) / 1e6;
     QVERIFY2(lastFileMs <= boundMs, qPrintable(QString("%1 ms > %2 ms").arg(lastFileMs).arg(boundMs)));
     QVERIFY2(returnedMs <= boundMs, qPrintable(QString("%1 ms > %2 ms").arg(returnedMs).arg(boundMs)));

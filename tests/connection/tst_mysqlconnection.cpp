@@ -3,12 +3,13 @@
 
 #include "common/constants.h"
 #include "connection/mysqlconnection.h"
+#include "connection/mysqlopener.h"
 #include "records/account.h"
 #include "tests/support/maindbsuite.h"
 #include "tests/support/provinceunitrows.h"
 #include "tests/support/testmain.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <memory>
 
@@ -105,8 +106,7 @@ void TestMySqlConnection::initDatabase()
 
     const TestDb::Server s = TestDb::server();
     MySqlConnection connection;
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer connectTimeout(MySqlOpener::CONNECT_TIMEOUT_SECONDS * 1000);
     // Port 1 on loopback: nothing listens there, the attempt is refused.
     const QSqlError error =
         connection.initDatabase(QString("probe_%1").arg(QTest::currentDataTag()), s.host, closedPort ? 1 : s.port, kDatabase, s.user,
@@ -123,8 +123,9 @@ void TestMySqlConnection::initDatabase()
         QCOMPARE(error.type(), QSqlError::ConnectionError);
         QVERIFY(!error.databaseText().isEmpty());
         QVERIFY(!error.nativeErrorCode().isEmpty());
-        // A refused port fails at once, not after the connect timeout.
-        QVERIFY(timer.elapsed() < 5000);
+        // Refused, not waited out: it failed before the connect time-out
+        // could have run out.
+        QVERIFY(!connectTimeout.hasExpired());
     }
 }
 

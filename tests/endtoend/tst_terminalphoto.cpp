@@ -125,6 +125,8 @@ void TestTerminalPhoto::initTestCase()
     QCOMPARE(controller->isDbConnectionFailed(), 0);
     QVERIFY(controller->getCheckPassingTheoryExam());
     QVERIFY(controller->getImportAvatarFolderOn());
+    // The listener binds on a thread of its own: connect once it listens.
+    QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     QVERIFY(m_terminal.connectTo("127.0.0.1", m_folder->port()));
     QVERIFY2(m_terminal.handshake(), qPrintable(m_terminal.errorString()));
 }

@@ -127,6 +127,8 @@ void TestTerminalSession::initTestCase()
                 m_printed.append({client, id, course});
             });
 
+    // The listener binds on a thread of its own: connect once it listens.
+    QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     QVERIFY2(connectTerminal(m_terminal, &m_clientId), qPrintable(m_terminal.errorString()));
 }
 

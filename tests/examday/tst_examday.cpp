@@ -17,6 +17,7 @@
 #include "reports/print/printdialog.h"
 #include "reports/print/sheetintegrity.h"
 #include "server/business/businesscontrollerclient.h"
+#include "server/network/iocontroller.h"
 #include "tests/support/automaticdialog.h"
 #include "tests/support/dialogprobe.h"
 #include "tests/support/imagefile.h"
@@ -511,6 +512,8 @@ void TestExamDay::twentyTerminalsConnect()
 {
     m_sessionsBefore = sessions();
     QVERIFY(m_sessionsBefore > 0);
+    // The listener binds on a thread of its own: connect once it listens.
+    QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     for (int i = 0; i < TERMINALS; ++i) {
         const QSet<quint64> before = TerminalSteps::clientIds();
         m_terminals.emplace_back(new TestTerminal);
@@ -928,7 +931,7 @@ void TestExamDay::exitThroughTheMenu()
     m_controller.reset();
     m_window = nullptr;
     for (auto &terminal : m_terminals)
-        QVERIFY(terminal->waitForClosed(5000));
+        QVERIFY(terminal->waitForClosed());
     QTRY_COMPARE(threadCount(), m_threadsBefore);
     QTRY_COMPARE(sessions(), m_sessionsBefore);
 }

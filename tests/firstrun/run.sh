@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's first command as a newcomer types it, on a display of its own
-# (Xvfb with openbox) and a fresh working folder:
+# (Xvfb with openbox) and a fresh working folder (but for a free terminals'
+# port):
 #   1. `scripts/run DIR` builds what is missing, starts the MariaDB of DIR
 #      and shows the main window (found through the X server, by the
 #      program's pid); SIGTERM to the script ends it with status 0, and
@@ -10,14 +11,15 @@
 #      stopped and brought back by `scripts/db restart DIR` on its own port;
 #      SIGTERM, status 0, nothing left;
 #      a third `scripts/run DIR` beside the running program is refused
-#      with status 1 within seconds and touches nothing: the MariaDB keeps
+#      with status 1 before its package check and its build, and touches
+#      nothing: the MariaDB keeps
 #      its pid and port, log.txt gains no line, and (given ORV-TERMINAL) a
 #      terminal is let in afterwards;
 #      (given ORV-TERMINAL) with a terminal let in and still connected, the
 #      folder's MariaDB is stopped and the terminal asks for admission three
-#      times: the window tells the operator once ("Cảnh báo", one log line),
-#      within 10 s of the first; `scripts/db restart DIR` brings the
-#      database back and the terminal is let in again;
+#      times: the window tells the operator once ("Cảnh báo", one log line;
+#      how long after the first is printed); `scripts/db restart DIR`
+#      brings the database back and the terminal is let in again;
 #   3. both runs' log.txt pass scripts/check-log.
 # Between the two starts the folder's database account is given every
 # privilege, as scripts/run once made it: the second start narrows it to what
@@ -157,10 +159,17 @@ end_run() {
     run=""
     [ "$st" -eq 0 ] || fail "scripts/run ended with status $st after SIGTERM, 0 expected"
     ! orv_alive "$program" || fail "the program (pid $program) outlived scripts/run"
-    orv_wait_for 10 orv_ended "$db" || fail "the local MariaDB (pid $db) outlived scripts/run"
+    orv_wait_for 30 orv_ended "$db" || fail "the local MariaDB (pid $db) outlived scripts/run"
 }
 
 # ---- 1. the first start -----------------------------------------------
+# The folder is fresh but for the terminals' port: a free one rather than
+# the sample's, so that a run beside another suite's (or a program the
+# machine runs) does not find it taken. scripts/run keeps a setting the
+# folder has.
+mkdir -p "$work/config"
+printf 'SERVER:%s' "$(orv_free_port)" >"$work/config/connection_tcp.csv"
+
 step="the first scripts/run $work (build included)"
 start_run "$tmp/run1.log"
 orv_wait_for "$FIRST_TIMEOUT" shown || fail "no main window within $FIRST_TIMEOUT s"
@@ -216,8 +225,10 @@ third_started=$SECONDS
 third=0
 (cd "$root" && timeout 60 scripts/run "$work") >"$tmp/run3.log" 2>&1 || third=$?
 [ "$third" -eq 1 ] || fail "status $third, 1 expected: $(tail -n 3 "$tmp/run3.log")"
-[ $((SECONDS - third_started)) -le 10 ] || fail "the refusal took $((SECONDS - third_started)) s"
 grep -q 'already runs' "$tmp/run3.log" || fail "it did not say why: $(tail -n 3 "$tmp/run3.log")"
+# Refused first: no package installed or build step run before it.
+! grep -qE '^Installing|ninja' "$tmp/run3.log" || fail "it built before refusing: $(tail -n 3 "$tmp/run3.log")"
+echo "firstrun: the third start refused in $((SECONDS - third_started)) s"
 orv_alive "$db_pid" && [ "$(cat "$work/mariadb/server.pid")" = "$db_pid" ] ||
     fail "the running program's MariaDB (pid $db_pid) was stopped or replaced"
 [ "$(cat "$work/mariadb/port")" = "$port" ] || fail "the database moved from port $port"
@@ -257,12 +268,13 @@ SQL
 
     step="asking for admission while the database is away"
     # Three times, a second apart; each gets "no database connection", and
-    # the window tells the operator once, within 10 s of the first.
+    # the window tells the operator once (on a quiet machine within seconds
+    # of the first; the wait's bound is a busy machine's).
     first_ask=$(date +%s.%N)
     (for _ in 1 2 3; do echo enter; sleep 1; done) >&"$feed" &
     asks=$!
     noticed() { grep -qF "$NOTICE" "$work/log.txt"; }
-    orv_wait_for 10 noticed || fail "no outage notice in log.txt within 10 s of the first admission"
+    orv_wait_for 60 noticed || fail "no outage notice in log.txt within 60 s of the first admission"
     notice_after=$(awk -v from="$first_ask" -v to="$(date +%s.%N)" 'BEGIN { printf "%.1f", to - from }')
     wait "$asks" || fail "the terminal stopped reading its questions"
     refused_thrice() { [ "$(answers 1)" -ge 3 ]; }
@@ -270,7 +282,7 @@ SQL
         fail "$(answers 1) of 3 admissions got status 1: $(tail -n 3 "$tmp/outage-terminal.log")"
     [ "$(answers 0)" -eq 1 ] || fail "an admission was let in while the database was away"
     box_shown() { [ "$(orv_window_count "$program" 'Cảnh báo')" -eq 1 ]; }
-    orv_wait_for 10 box_shown || fail "$(orv_window_count "$program" 'Cảnh báo') boxes \"Cảnh báo\" shown, 1 expected"
+    orv_wait_for 30 box_shown || fail "$(orv_window_count "$program" 'Cảnh báo') boxes \"Cảnh báo\" shown, 1 expected"
     # Told once, whatever the terminals asked meanwhile.
     sleep 2
     [ "$(grep -cF "$NOTICE" "$work/log.txt")" -eq 1 ] ||

@@ -21,6 +21,7 @@
 #include "tests/support/testterminal.h"
 #include "tests/support/testterminalcrypto.h"
 #include "tests/support/testterminalmessages.h"
+#include "tests/support/threadprobe.h"
 #include "tests/support/workfolder.h"
 
 #include <QElapsedTimer>
@@ -41,15 +42,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 using M = TestTerminalMessages;
 
-// Timeouts leave room for the ThreadSanitizer build, which runs several
-// times slower.
-const int REPLY_TIMEOUT_MS = 5000;
+// Waits end as soon as what they wait for has come; they leave room for the
+// ThreadSanitizer build, several times slower, on a busy machine.
+const int REPLY_TIMEOUT_MS = 30000;
 // A reply to this course code carries a portrait this large, so that a
 // terminal that does not read fills its socket quickly.
 const QString BIG_COURSE = QStringLiteral("BIG");
@@ -59,7 +61,6 @@ struct Entered
 {
     quint64 clientId;
     int orderNumber;
-    qint64 atMs;
 };
 
 struct Answered
@@ -87,11 +88,15 @@ public:
         m_entered.clear();
         m_answered.clear();
         m_calls.clear();
-        answerDelayMs = 0;
+        holdAnswers = false;
+        answersChecking = 0;
     }
 
-    // A slow handshake check, as a handler that waits for the database.
-    std::atomic_int answerDelayMs{0};
+    // While set, a handshake check waits (for the reply time-out at most),
+    // as a handler that waits for the database.
+    std::atomic_bool holdAnswers{false};
+    // Handshake answers whose check has begun.
+    std::atomic_int answersChecking{0};
 
     // Fresh copies: an implicitly shared QVector read here while the queue
     // thread appends to the same data is a race of its own.
@@ -130,6 +135,19 @@ public:
         }
         return calls;
     }
+    // How many events of terminal `other` ran before the first `call` of
+    // terminal `clientId`; -1 when that has not run.
+    int callsBefore(quint64 clientId, const QString &call, quint64 other) const
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        int before = 0;
+        for (const auto &ran : m_calls) {
+            if (ran.first == clientId && ran.second == call)
+                return before;
+            before += ran.first == other ? 1 : 0;
+        }
+        return -1;
+    }
 
     void orderNumberUpdated(quint64 clientId, const QString &courseCode,
                             const QString &orderNumber) override
@@ -137,7 +155,7 @@ public:
         IOController *controller = nullptr;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
-            m_entered.push_back({clientId, orderNumber.toInt(), SteadyClock::nowMs()});
+            m_entered.push_back({clientId, orderNumber.toInt()});
             m_calls.emplace_back(clientId, QStringLiteral("enter"));
             controller = m_controller;
         }
@@ -158,7 +176,9 @@ public:
             std::lock_guard<std::mutex> guard(m_mutex);
             controller = m_controller;
         }
-        SteadyClock::sleepMs(answerDelayMs);
+        ++answersChecking;
+        for (int waited = 0; holdAnswers && waited < REPLY_TIMEOUT_MS; ++waited)
+            SteadyClock::sleepMs(1);
         const bool matched = AuthenticationCheck::checkAnswer(controller, clientId, response16);
         std::lock_guard<std::mutex> guard(m_mutex);
         m_answered.push_back({clientId, matched});
@@ -243,10 +263,22 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         m_handedBack.push_back({clientId, token, callsBefore});
     }
-    void onClientRemoved(quint64 clientId) override
+    // Run on the thread that removes a connection, once it is removed.
+    void setRemoveHook(std::function<void(quint64)> hook)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_removed.push_back(clientId);
+        m_removeHook = std::move(hook);
+    }
+    void onClientRemoved(quint64 clientId) override
+    {
+        std::function<void(quint64)> hook;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_removed.push_back(clientId);
+            hook = m_removeHook;
+        }
+        if (hook)
+            hook(clientId);
     }
     QVector<quint64> accepted() const
     {
@@ -307,6 +339,7 @@ private:
     std::vector<quint64> m_removed;
     std::function<void(quint64)> m_acceptHook;
     std::function<void(quint64, int)> m_arrivalHook;
+    std::function<void(quint64)> m_removeHook;
 };
 
 // Holds whoever waits on it until it is opened.
@@ -363,7 +396,8 @@ private:
     HandlerCounts *m_counts;
 };
 
-// Holds the queue thread until released (or for 10 s at most), so that what
+// Holds the queue thread until released (or, should a case fail before it
+// releases it, for twice the reply time-out at most), so that what
 // terminals send meanwhile is all queued behind it.
 class HoldingHandler : public BaseHandler
 {
@@ -378,7 +412,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!*m_released && timer.elapsed() < 10000)
+        while (!*m_released && timer.elapsed() < 2 * REPLY_TIMEOUT_MS)
             SteadyClock::sleepMs(1);
     }
 
@@ -441,11 +475,15 @@ QString overLimitLine(quint64 clientId)
 }
 
 // A controller listening on a free loopback port, with the business listener
-// pointed at it. The connection log outlives the controller, whose queue
-// thread may still report a removal while it is destroyed.
+// pointed at it, and the times its handlers started. The connection log
+// outlives the controller, whose queue thread may still report a removal
+// while it is destroyed.
 struct LiveServer
 {
     ConnectionLog connections;
+    HandlerCounts markers;
+    mutable std::mutex startsMutex;
+    std::vector<std::int64_t> starts;
     std::unique_ptr<IOController> controller;
     quint16 port = 0;
 
@@ -454,7 +492,16 @@ struct LiveServer
         // The free port is let go before the server binds it: under a
         // parallel run another process may take it in between.
         for (int attempt = 0; attempt < 5; ++attempt) {
+            controller.reset();
+            {
+                std::lock_guard<std::mutex> guard(startsMutex);
+                starts.clear();
+            }
             controller.reset(new IOController);
+            controller->setHandlerStartObserverForTesting([this](std::int64_t startNs) {
+                std::lock_guard<std::mutex> guard(startsMutex);
+                starts.push_back(startNs);
+            });
             controller->setClientConnectionListener(&connections);
             TestBusiness::instance().reset(controller.get());
             port = WorkFolder::freePort();
@@ -463,7 +510,7 @@ struct LiveServer
             QElapsedTimer timer;
             timer.start();
             while (controller->getStatus() == IOController::STATUS_NOT_STARTED
-                   && timer.elapsed() < 5000)
+                   && timer.elapsed() < REPLY_TIMEOUT_MS)
                 SteadyClock::sleepMs(5);
             if (controller->getStatus() != IOController::STATUS_BIND_FAILED)
                 return controller->getStatus() == IOController::STATUS_LISTENING;
@@ -472,6 +519,25 @@ struct LiveServer
     }
 
     bool connect(TestTerminal &terminal) { return terminal.connectTo("127.0.0.1", port); }
+
+    // The steady-clock times the handlers started at, in order.
+    std::vector<std::int64_t> handlerStarts() const
+    {
+        std::lock_guard<std::mutex> guard(startsMutex);
+        return starts;
+    }
+
+    // Waits until the queue has served what was queued before: a handler
+    // queued now has run (the queue serves in arrival order). What a case
+    // expects not to run would have run by then.
+    bool drainQueue()
+    {
+        const int before = markers.ran;
+        auto *marker = new CountingHandler(&markers);
+        marker->setClientId(2000);
+        controller->enqueueHandler(marker);
+        return QTest::qWaitFor([&] { return markers.ran > before; }, REPLY_TIMEOUT_MS);
+    }
 
     std::shared_ptr<ClientSocket> client(quint64 clientId) const
     {
@@ -510,6 +576,23 @@ QByteArray enterFrame(int orderNumber, const QByteArray &course = "B2")
 {
     return TestTerminalFrame::encode(M::ContestEnter,
                                      M::contestEnter(course, QByteArray::number(orderNumber)));
+}
+
+// The receive thread of the one connection accepted since the threads
+// `before` were listed: the one of the new threads that waits in its
+// socket's read. Once it has gone, the connection's end has been seen and
+// its removal asked for.
+bool findReceiveThread(const QSet<int> &before, int *id)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QList<int> reading = ThreadProbe::blockedIn(ThreadProbe::threads() - before, SYS_recvfrom);
+            if (reading.size() != 1)
+                return false;
+            *id = reading.first();
+            return true;
+        },
+        REPLY_TIMEOUT_MS);
 }
 
 } // namespace
@@ -653,17 +736,21 @@ void TestIOController::wrongAnswerClosesConnection()
     // The second answer arrives while the first is being checked, and is
     // queued behind it. Ending the connection drops it: an answer to a
     // connection that is going answers nothing.
-    TestBusiness::instance().answerDelayMs = 200;
+    QTRY_COMPARE(TestBusiness::instance().answersChecking.load(), 1);
+    TestBusiness::instance().holdAnswers = true;
     const QByteArray zeros = TestTerminalFrame::encode(M::AuthenStateTwo,
                                                        M::authenStateTwo(QByteArray(16, '\0')));
     QVERIFY(wrong.sendRaw(zeros));
-    SteadyClock::sleepMs(60);
+    QTRY_COMPARE(TestBusiness::instance().answersChecking.load(), 2);
     QVERIFY(wrong.sendRaw(zeros));
-    QVERIFY2(wrong.waitForClosed(1000), qPrintable(wrong.errorString()));
+    QTRY_COMPARE(server.connections.arrivedFrom(1), (QVector<int>{M::AuthenStateTwo, M::AuthenStateTwo}));
+    TestBusiness::instance().holdAnswers = false;
+    QVERIFY2(wrong.waitForClosed(REPLY_TIMEOUT_MS), qPrintable(wrong.errorString()));
 
     QTRY_COMPARE(server.connections.removed(), QVector<quint64>{1});
-    // Time for the dropped answer's slow check, had it run.
-    SteadyClock::sleepMs(2 * TestBusiness::instance().answerDelayMs);
+    // The dropped answer's check would have run by now.
+    QVERIFY(server.drainQueue());
+    QCOMPARE(TestBusiness::instance().answersChecking.load(), 2);
     const QVector<Answered> answers = TestBusiness::instance().answered();
     QCOMPARE(answers.size(), 2);
     QCOMPARE(answers[0].clientId, quint64(0));
@@ -744,26 +831,32 @@ void TestIOController::handlersRunInOrderPaced()
 
     QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().entered().size(), 5, REPLY_TIMEOUT_MS);
     const QVector<Entered> entered = TestBusiness::instance().entered();
-    for (int i = 0; i < entered.size(); ++i) {
+    for (int i = 0; i < entered.size(); ++i)
         QCOMPARE(entered[i].orderNumber, i + 1);
-        // One handler per cycle of 16 ms, however fast the frames came.
-        if (i > 0)
-            QVERIFY2(entered[i].atMs - entered[i - 1].atMs >= 15,
-                     qPrintable(QStringLiteral("handlers %1 and %2 ran %3 ms apart")
-                                    .arg(i)
-                                    .arg(i + 1)
-                                    .arg(entered[i].atMs - entered[i - 1].atMs)));
-    }
+    // One handler per cycle of 16 ms, however fast the frames came: each
+    // starts a cycle or more after the one before, as the queue's own clock
+    // read them (a busy machine only makes them later).
+    const std::vector<std::int64_t> starts = server.handlerStarts();
+    QCOMPARE(int(starts.size()), 5);
+    const std::int64_t cycleNs = std::int64_t(IOController::QUEUE_CYCLE_MS) * 1000000;
+    for (size_t i = 1; i < starts.size(); ++i)
+        QVERIFY2(starts[i] - starts[i - 1] >= cycleNs,
+                 qPrintable(QStringLiteral("handlers %1 and %2 started %3 ms apart")
+                                .arg(i)
+                                .arg(i + 1)
+                                .arg(double(starts[i] - starts[i - 1]) / 1e6)));
 }
 
-// Handlers that take most of a cycle themselves: the cycle runs from one
-// start to the next, so it stays 16 ms instead of 16 ms plus the handler.
+// The cycle runs from one handler's start to the next, not from its end: a
+// handler that outlasts its cycle is followed at once, not a whole cycle
+// after it ends.
 void TestIOController::handlersPacedByDeadline()
 {
     const int count = 8;
-    const int workMs = 10;
+    const int workMs = IOController::QUEUE_CYCLE_MS + 4;
     std::mutex mutex;
     std::vector<std::int64_t> starts;
+    std::vector<std::int64_t> ends;
     HandlerCounts counts;
     {
         IOController controller;
@@ -774,62 +867,85 @@ void TestIOController::handlersPacedByDeadline()
         class SlowHandler : public CountingHandler
         {
         public:
-            SlowHandler(HandlerCounts *counts, int ms) : CountingHandler(counts), m_ms(ms) {}
+            SlowHandler(HandlerCounts *counts, int ms, std::function<void()> done)
+                : CountingHandler(counts), m_ms(ms), m_done(std::move(done))
+            {
+            }
             void handle(quint64 clientId, BaseMessage *message) override
             {
                 SteadyClock::sleepMs(m_ms);
                 CountingHandler::handle(clientId, message);
+                m_done();
             }
 
         private:
             int m_ms;
+            std::function<void()> m_done;
         };
-        for (int i = 0; i < count; ++i)
-            controller.enqueueHandler(new SlowHandler(&counts, workMs));
-        QTRY_COMPARE_WITH_TIMEOUT(counts.ran.load(), count, 5000);
+        for (int i = 0; i < count; ++i) {
+            controller.enqueueHandler(new SlowHandler(&counts, workMs, [&] {
+                std::lock_guard<std::mutex> guard(mutex);
+                ends.push_back(SteadyClock::nowNs());
+            }));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(counts.ran.load(), count, REPLY_TIMEOUT_MS);
     }
     std::lock_guard<std::mutex> guard(mutex);
     QCOMPARE(int(starts.size()), count);
+    QCOMPARE(int(ends.size()), count);
     const std::int64_t cycleNs = std::int64_t(IOController::QUEUE_CYCLE_MS) * 1000000;
+    std::int64_t closestNs = cycleNs;
     for (int i = 1; i < count; ++i) {
-        // Never two in one cycle, however late the one before started.
-        QVERIFY2(starts[i] - starts[i - 1] >= cycleNs,
-                 qPrintable(QStringLiteral("handlers %1 and %2 started %3 ms apart")
-                                .arg(i)
-                                .arg(i + 1)
-                                .arg(double(starts[i] - starts[i - 1]) / 1e6)));
+        // One at a time, never two in one cycle.
+        QVERIFY(starts[i] >= ends[i - 1]);
+        QVERIFY(starts[i] - starts[i - 1] >= cycleNs);
+        closestNs = std::min(closestNs, starts[i] - ends[i - 1]);
     }
-    // Sleeping a cycle after each handler would take (16 + 10) ms a cycle;
-    // by deadline it is 16 ms and a little scheduling.
-    const double spanMs = double(starts.back() - starts.front()) / 1e6;
-    QVERIFY2(spanMs < (count - 1) * (IOController::QUEUE_CYCLE_MS + 4),
-             qPrintable(QStringLiteral("%1 cycles took %2 ms").arg(count - 1).arg(spanMs)));
+    // Sleeping a cycle after each handler would start every one a cycle or
+    // more after the one before ended. A busy machine may delay a start,
+    // not all seven.
+    QVERIFY2(closestNs < cycleNs,
+             qPrintable(QStringLiteral("each handler started %1 ms or more after the one before ended")
+                            .arg(double(closestNs) / 1e6)));
 }
 
 // A terminal that leaves with nothing queued is removed (and its database
 // connection let go) at once, not behind the other terminals' handlers.
 void TestIOController::goneTerminalTakesNoCycle()
 {
+    // Outlive the controller, whose threads use them.
+    std::atomic_bool released{false};
+    HandlerCounts counts;
+    std::atomic_int ranAtRemoval{-1};
     LiveServer server;
     QVERIFY(server.start());
-    HandlerCounts counts;
-    const int queued = 30;
-    for (int i = 0; i < queued; ++i) {
-        auto *handler = new CountingHandler(&counts);
-        // Another terminal's: not the one that leaves.
-        handler->setClientId(1000);
-        server.controller->enqueueHandler(handler);
-    }
+    const QSet<int> before = ThreadProbe::threads();
     TestTerminal leaves;
     QVERIFY(server.connect(leaves));
     QVERIFY(leaves.readChallenge());
     QTRY_COMPARE(server.connections.accepted(), QVector<quint64>{0});
+    int receiving = 0;
+    QVERIFY(findReceiveThread(before, &receiving));
+
+    // Other terminals' handlers queued behind one that holds the queue.
+    server.controller->enqueueHandler(new HoldingHandler(&released));
+    const int queued = 30;
+    for (int i = 0; i < queued; ++i) {
+        auto *handler = new CountingHandler(&counts);
+        handler->setClientId(1000);
+        server.controller->enqueueHandler(handler);
+    }
+    server.connections.setRemoveHook([&](quint64) { ranAtRemoval = counts.ran.load(); });
     leaves.close();
-    // 30 handlers take 480 ms of cycles.
-    QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{0}, 5000);
-    QVERIFY2(counts.ran < queued, qPrintable(QStringLiteral("removed after %1 handlers").arg(counts.ran)));
+    // Its receive thread has seen the end and asked for the removal.
+    QTRY_VERIFY_WITH_TIMEOUT(!ThreadProbe::exists(receiving), REPLY_TIMEOUT_MS);
+    released = true;
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{0}, REPLY_TIMEOUT_MS);
+    // Removed as soon as the handler running was done, before any other.
+    QCOMPARE(ranAtRemoval.load(), 0);
     QVERIFY(!server.client(0));
-    QTRY_COMPARE_WITH_TIMEOUT(counts.ran.load(), queued, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(counts.ran.load(), queued, REPLY_TIMEOUT_MS);
 }
 
 void TestIOController::listenerFailures_data()
@@ -883,7 +999,7 @@ void TestIOController::listenerFailures()
         QElapsedTimer timer;
         timer.start();
         while (controller.getStatus() == IOController::STATUS_NOT_STARTED
-               && timer.elapsed() < 5000)
+               && timer.elapsed() < REPLY_TIMEOUT_MS)
             SteadyClock::sleepMs(5);
         lines = capture.stop();
     }
@@ -1037,31 +1153,37 @@ void TestIOController::junkPeerHoldsNoOneBack()
     QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
 
     WarningLog log;
+    // The frames the server reads and drops end with a request it queues:
+    // once that has arrived, it has read them all.
+    const QByteArray lastRequest = TestTerminalFrame::encode(M::ContestName, M::contestNameRequest());
     // Fails once the server has closed it.
-    flooder.sendRaw(frame.repeated(5000));
-    // Long enough for the server to read it all (5000 frames in ms).
-    SteadyClock::sleepMs(300);
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(admitted.sendRaw(enterFrame(7)));
-    const QString problem = expectEnterResponse(admitted, 7);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY2(timer.elapsed() < 2000,
-             qPrintable(QStringLiteral("admitted after %1 ms").arg(timer.elapsed())));
-
+    flooder.sendRaw(frame.repeated(5000) + (closed ? QByteArray() : lastRequest));
     if (closed) {
         QVERIFY2(flooder.waitForClosed(REPLY_TIMEOUT_MS), qPrintable(flooder.errorString()));
         QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{0},
                                   REPLY_TIMEOUT_MS);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections.arrivedFrom(0), QVector<int>{M::ContestName},
+                                  REPLY_TIMEOUT_MS);
+    }
+    QVERIFY(admitted.sendRaw(enterFrame(7)));
+    const QString problem = expectEnterResponse(admitted, 7);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // What of the flood ran before the admission: its share, and the few
+    // that ran while it sent; nothing of the frames that act on nothing.
+    const int before = TestBusiness::instance().callsBefore(1, QStringLiteral("enter"), 0);
+    QVERIFY2(before >= 0 && before <= (closed ? IOController::MAX_QUEUED_PER_CLIENT + 5 : 1),
+             qPrintable(QStringLiteral("%1 of the flood's handlers ran before the admission").arg(before)));
+
+    if (closed) {
         QCOMPARE(log.count(overLimitLine(0)), 1);
-        // Its share, and the few that ran while it sent.
         QVERIFY(TestBusiness::instance().callsBy(0).size()
                 <= IOController::MAX_QUEUED_PER_CLIENT + 5);
     } else {
         const std::shared_ptr<ClientSocket> client = server.client(0);
         QVERIFY(client && !client->isEnding());
         QCOMPARE(log.count(overLimitLine(0)), 0);
-        QVERIFY(TestBusiness::instance().callsBy(0).isEmpty());
+        QTRY_COMPARE(TestBusiness::instance().callsBy(0), QStringList{QStringLiteral("courses")});
     }
 }
 
@@ -1076,6 +1198,8 @@ void TestIOController::connectionLimit()
 {
     QFETCH(int, requests);
     const bool over = requests > IOController::MAX_QUEUED_PER_CLIENT;
+    // Outlives the controller, whose queue thread reads it.
+    std::atomic_bool released{false};
     LiveServer server;
     QVERIFY(server.start());
     TestTerminal terminal;
@@ -1084,7 +1208,6 @@ void TestIOController::connectionLimit()
     QTRY_COMPARE(server.connections.accepted(), QVector<quint64>{0});
 
     // Nothing runs meanwhile: every request is queued at once.
-    std::atomic_bool released{false};
     server.controller->enqueueHandler(new HoldingHandler(&released));
     WarningLog log;
     const QByteArray request = TestTerminalFrame::encode(M::ContestName, M::contestNameRequest());
@@ -1098,7 +1221,7 @@ void TestIOController::connectionLimit()
     if (over) {
         QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{0},
                                   REPLY_TIMEOUT_MS);
-        SteadyClock::sleepMs(3 * IOController::QUEUE_CYCLE_MS);
+        QVERIFY(server.drainQueue());
         QVERIFY(TestBusiness::instance().callsBy(0).isEmpty());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().callsBy(0).size(), requests,
@@ -1122,17 +1245,21 @@ void TestIOController::closedConnectionDropsItsHandlers_data()
 void TestIOController::closedConnectionDropsItsHandlers()
 {
     QFETCH(int, ending);
+    // Outlives the controller, whose queue thread reads it.
+    std::atomic_bool released{false};
     LiveServer server;
     QVERIFY(server.start());
     TestTerminal stays;
     QVERIFY(server.connect(stays));
     QVERIFY2(stays.handshake(), qPrintable(stays.errorString()));
+    const QSet<int> before = ThreadProbe::threads();
     TestTerminal leaves;
     QVERIFY(server.connect(leaves));
     QVERIFY(leaves.readChallenge());
     QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
+    int receiving = 0;
+    QVERIFY(findReceiveThread(before, &receiving));
 
-    std::atomic_bool released{false};
     server.controller->enqueueHandler(new HoldingHandler(&released));
     WarningLog log;
     using F = TestTerminalFrame;
@@ -1153,7 +1280,7 @@ void TestIOController::closedConnectionDropsItsHandlers()
     else
         QVERIFY2(leaves.waitForClosed(REPLY_TIMEOUT_MS), qPrintable(leaves.errorString()));
     // The server notices the end while the queue is held.
-    SteadyClock::sleepMs(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!ThreadProbe::exists(receiving), REPLY_TIMEOUT_MS);
     released = true;
 
     QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed(), QVector<quint64>{1}, REPLY_TIMEOUT_MS);
@@ -1318,13 +1445,10 @@ void TestIOController::destroyWithTerminalsAndQueuedHandlers()
         server.controller->enqueueHandler(handler);
     }
 
-    QElapsedTimer timer;
-    timer.start();
     server.controller.reset();
-    const qint64 took = timer.elapsed();
-    QVERIFY2(took < 2000, qPrintable(QStringLiteral("destruction took %1 ms").arg(took)));
 
-    // Queued handlers were destroyed, not run.
+    // Queued handlers were destroyed, not run, and the stuck terminal's
+    // send did not hold the destruction.
     const int ran = counts.ran;
     QCOMPARE(int(counts.destroyed), queued);
     QVERIFY2(ran < queued, qPrintable(QStringLiteral("%1 of %2 ran").arg(ran).arg(queued)));

@@ -4,17 +4,22 @@
 #include "platform/socketapi.h"
 #include "platform/thread.h"
 #include "tests/support/testmain.h"
-
-#include <QElapsedTimer>
+#include "tests/support/threadprobe.h"
 
 #include <atomic>
 #include <cerrno>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// A wait for a thread to block or to be woken: long, for a sanitizer build
+// on a busy machine; it ends as soon as what it waits for has happened.
+const int WAKE_TIMEOUT_MS = 30000;
 
 // A listening socket on 127.0.0.1 and a port the system chose.
 struct Listener
@@ -223,44 +228,47 @@ void TestSocketApi::recvWokenByShutdown()
     QVERIFY(accepted != SocketApi::InvalidSocket);
 
     std::atomic_int result{-2};
-    std::atomic_bool entered{false};
+    std::atomic_int readerId{0};
     Thread reader;
     QVERIFY(reader.start([&] {
         char buffer[64];
-        entered = true;
+        readerId = ThreadProbe::currentId();
         result = SocketApi::recv(accepted, buffer, sizeof buffer);
     }));
-    QTRY_VERIFY(entered);
-    QTest::qWait(50); // let it block in recv
+    QTRY_VERIFY(readerId != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ThreadProbe::blockedIn(readerId, SYS_recvfrom), WAKE_TIMEOUT_MS);
     QCOMPARE(result.load(), -2);
 
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(SocketApi::shutdown(accepted, SocketApi::ShutdownBoth), 0);
+    // Not woken, it would wait for ever: the peer's close lets it go after
+    // the check has failed.
+    const bool woken = QTest::qWaitFor([&] { return result != -2; }, WAKE_TIMEOUT_MS);
+    ::close(client);
     QVERIFY(reader.join());
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(woken);
     QCOMPARE(result.load(), 0);
     SocketApi::closeSocket(accepted);
-    ::close(client);
 }
 
 void TestSocketApi::acceptWokenByShutdown()
 {
     Listener listener;
     std::atomic_int result{-2};
-    std::atomic_bool entered{false};
+    std::atomic_int acceptorId{0};
     Thread acceptor;
     QVERIFY(acceptor.start([&] {
-        entered = true;
+        acceptorId = ThreadProbe::currentId();
         result = SocketApi::accept(listener.socket);
     }));
-    QTRY_VERIFY(entered);
-    QTest::qWait(50);
-    QElapsedTimer timer;
-    timer.start();
+    QTRY_VERIFY(acceptorId != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ThreadProbe::blockedIn(acceptorId, SYS_accept4), WAKE_TIMEOUT_MS);
     SocketApi::shutdown(listener.socket, SocketApi::ShutdownBoth);
+    // Not woken, a connection lets it go after the check has failed.
+    const bool woken = QTest::qWaitFor([&] { return result != -2; }, WAKE_TIMEOUT_MS);
+    if (!woken)
+        ::close(connectTo(listener.port));
     QVERIFY(acceptor.join());
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(woken);
     QCOMPARE(result.load(), SocketApi::InvalidSocket);
 }
 
@@ -275,7 +283,9 @@ void TestSocketApi::sendToGonePeerFailsWithoutSignal()
     const linger reset{1, 0};
     ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(client);
-    QTest::qWait(20);
+    // The reset has arrived.
+    pollfd arrived{accepted, POLLIN, 0};
+    QCOMPARE(::poll(&arrived, 1, WAKE_TIMEOUT_MS), 1);
     int result = 0;
     for (int i = 0; i < 10 && result >= 0; ++i)
         result = SocketApi::send(accepted, "x", 1);
@@ -294,16 +304,16 @@ void TestSocketApi::sendToPeerThatNeverReadsTimesOut()
     QVERIFY(client >= 0);
     const SocketApi::Handle accepted = SocketApi::accept(listener.socket);
     QCOMPARE(SocketApi::setSendTimeout(accepted, 200), 0);
+    // Far more than loopback's socket buffers hold (a few MB): the sends
+    // that fill them return at once, the next one waits out its time-out.
     const QByteArray block(64 * 1024, 'v');
-    QElapsedTimer timer;
-    timer.start();
     int result = 0;
-    while (result >= 0 && timer.elapsed() < 10000)
+    for (int sent = 0; sent < 1000 && result >= 0; ++sent)
         result = SocketApi::send(accepted, block.constData(), block.size());
     QCOMPARE(result, SocketApi::SocketError);
+    // The time-out's own error, not a send that never returned.
     QVERIFY2(SocketApi::lastError() == EAGAIN || SocketApi::lastError() == EWOULDBLOCK,
              qPrintable(QString::number(SocketApi::lastError())));
-    QVERIFY(timer.elapsed() < 5000);
     ::close(client);
     SocketApi::closeSocket(accepted);
 }

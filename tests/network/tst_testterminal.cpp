@@ -327,7 +327,7 @@ void TestTestTerminal::closedByServerAndQuiet()
     QVERIFY(terminal.staysQuiet(50));
     QVERIFY(!terminal.waitForClosed(50));
     release = true;
-    QVERIFY(terminal.waitForClosed(2000));
+    QVERIFY(terminal.waitForClosed());
     TestTerminalFrame f;
     QVERIFY(!terminal.readFrame(&f, 200));
 }

@@ -7,6 +7,7 @@
 #include "platform/thread.h"
 #include "tests/support/testmain.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 
 #include <atomic>
@@ -55,21 +56,20 @@ void TestThreadLock::startStopJoin()
 void TestThreadLock::destructorStopsAndJoins()
 {
     std::atomic_bool finished{false};
-    QElapsedTimer timer;
+    std::atomic_int timedOut{0};
     {
         auto thread = std::make_unique<Thread>();
         Thread *self = thread.get();
-        QVERIFY(thread->start([self, &finished] {
+        QVERIFY(thread->start([self, &finished, &timedOut] {
             // A long pacing sleep, as the refresh loop's, must not hold up
-            // the owner's destruction.
-            while (!self->waitForStop(60000)) {
-            }
+            // the owner's destruction: the stop ends it, not its time.
+            while (!self->waitForStop(60000))
+                ++timedOut;
             finished = true;
         }));
-        timer.start();
     }
     QVERIFY(finished);
-    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(timedOut.load(), 0);
 }
 
 void TestThreadLock::waitForStopWakesAtOnce()
@@ -82,21 +82,19 @@ void TestThreadLock::waitForStopWakesAtOnce()
         woken = thread.waitForStop(60000);
     }));
     QTRY_VERIFY(waiting);
-    QElapsedTimer timer;
-    timer.start();
     thread.requestStop();
     thread.join();
+    // True: ended by the stop, not by its minute running out.
     QVERIFY(woken);
-    QVERIFY(timer.elapsed() < 1000);
 }
 
 void TestThreadLock::waitForStopTimesOut()
 {
     Thread thread;
-    QElapsedTimer timer;
-    timer.start();
+    // Its time runs out first, then it returns.
+    const QDeadlineTimer wait(30);
     QVERIFY(!thread.waitForStop(30));
-    QVERIFY(timer.elapsed() >= 29);
+    QVERIFY(wait.hasExpired());
 }
 
 void TestThreadLock::failedStart()
@@ -246,12 +244,17 @@ void TestThreadLock::lockerReleasesOnScopeExit()
 
 void TestThreadLock::clockIsSteadyAndSleepWaits()
 {
+    QElapsedTimer enclosing;
+    enclosing.start();
     const std::int64_t start = SteadyClock::nowNs();
     const std::int64_t startMs = SteadyClock::nowMs();
     SteadyClock::sleepMs(20);
     const double elapsed = SteadyClock::elapsedMs(start);
+    const double enclosingMs = double(enclosing.nsecsElapsed()) / 1e6;
     QVERIFY2(elapsed >= 20.0, qPrintable(QString::number(elapsed)));
-    QVERIFY(elapsed < 2000.0);
+    // Milliseconds, as Qt's monotonic clock counts them over a span that
+    // holds this one, however long the machine took.
+    QVERIFY2(elapsed <= enclosingMs, qPrintable(QString("%1 > %2").arg(elapsed).arg(enclosingMs)));
     QVERIFY(SteadyClock::nowMs() - startMs >= 19);
     SteadyClock::sleepMs(0);
     SteadyClock::sleepMs(-5); // returns at once

@@ -26,8 +26,13 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -39,11 +44,12 @@ using Messages = TestTerminalMessages;
 // The entries the cases use, each its own.
 const int ENTRIES = 12;
 // How long a terminal's result waits behind a held queue: long enough that
-// the time the queue was freed is not the time it arrived.
+// the time the queue was freed is seconds after the time it arrived.
 const int HELD_MS = 6000;
-// A terminal connected during an outage is admitted this soon after the
-// database returns (the replay looks for it every 5 s).
-const int ADMITTED_WITHIN_MS = 10000;
+// A terminal connected during an outage is admitted once the database
+// returns: the replay looks for it every 5 s, so within 10 s; the wait's
+// bound is one a sanitizer build on a busy machine keeps.
+const int ADMITTED_WITHIN_MS = 60000;
 
 // Every admission reads the theory result.
 WorkFolder::Options theoryChecked()
@@ -56,6 +62,21 @@ WorkFolder::Options theoryChecked()
 QDateTime toTheSecond(const QDateTime &time)
 {
     return time.addMSecs(-time.time().msec());
+}
+
+// Whether a connection to `port` on loopback is refused: the server's stop
+// closes its listener first.
+bool refusesConnections(quint16 port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool refused = ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+                         && errno == ECONNREFUSED;
+    ::close(s);
+    return refused;
 }
 
 } // namespace
@@ -132,17 +153,18 @@ void TestHeldQueue::heldQueueLosesNothing()
     holdRow(holding);
     const QDateTime firstSent = QDateTime::currentDateTime();
     sendResult(first, holding, 40);
-    QVERIFY2(waitForLockWait(5000), serverLog().right(3000).constData());
+    QVERIFY2(waitForLockWait(STORED_WITHIN_MS), serverLog().right(3000).constData());
     const QDateTime secondSent = QDateTime::currentDateTime();
     sendResult(second, waiting, 41);
     const QByteArray record = "\tRESULT\t" + QByteArray::number(waiting) + "\tC1\t";
-    const QDeadlineTimer kept(2000);
+    const QDeadlineTimer kept(STORED_WITHIN_MS);
     while (!journal().contains(record) && !kept.hasExpired())
         QThread::msleep(50);
     QVERIFY2(journal().contains(record), journal().constData());
     QThread::msleep(HELD_MS);
     // Its handler has not run: the queue is held.
     QCOMPARE(entryField(waiting, "TrangThai").toInt(), 1);
+    const QDateTime freed = QDateTime::currentDateTime();
 
     if (kill) {
         ::kill(pid_t(m_server->processId()), SIGKILL);
@@ -150,9 +172,9 @@ void TestHeldQueue::heldQueueLosesNothing()
         releaseRow();
     } else {
         // The stop waits for the running handler: the lock goes once the
-        // stop was asked.
+        // stop has begun.
         m_server->closeWriteChannel();
-        QThread::msleep(500);
+        QTRY_VERIFY(refusesConnections(m_folder->port()));
         releaseRow();
         QVERIFY(m_server->waitForFinished(20000));
         QCOMPARE(m_server->exitStatus(), QProcess::NormalExit);
@@ -167,12 +189,13 @@ void TestHeldQueue::heldQueueLosesNothing()
     QVERIFY(waitForJournalDone());
     struct Sent { int entry; int score; QDateTime at; };
     for (const Sent &sent : {Sent{holding, 40, firstSent}, Sent{waiting, 41, secondSent}}) {
-        // The time it arrived, not the time the queue was freed.
+        // The time it arrived, not the time the queue was freed (or later).
         const QDateTime stored = entryField(sent.entry, "ThoiGianKetThucThi").toDateTime();
-        QVERIFY2(stored >= toTheSecond(sent.at) && stored <= sent.at.addSecs(2),
-                 qPrintable(QString("entry %1: sent at %2, stored as %3")
+        QVERIFY2(stored >= toTheSecond(sent.at) && stored < toTheSecond(freed),
+                 qPrintable(QString("entry %1: sent at %2, the queue freed at %3, stored as %4")
                                 .arg(sent.entry)
-                                .arg(sent.at.toString(TIME_FORMAT), stored.toString(TIME_FORMAT))));
+                                .arg(sent.at.toString(TIME_FORMAT), freed.toString(TIME_FORMAT),
+                                     stored.toString(TIME_FORMAT))));
         QCOMPARE(entryField(sent.entry, "DiemMoPhong").toInt(), sent.score);
         QCOMPARE(entryField(sent.entry, "ChiTietThi").toInt(), 1);
         verifyChecksum(sent.entry);
@@ -197,6 +220,7 @@ void TestHeldQueue::silentHostCostsOneTimeOut()
     proxy.freeze();
     QElapsedTimer timer;
     timer.start();
+    const qint64 logBefore = serverLog().size();
     // One after another on the queue.
     for (const auto &terminal : open)
         QVERIFY2(terminal->sendFrame(Messages::ContestName, Messages::contestNameRequest()),
@@ -219,27 +243,32 @@ void TestHeldQueue::silentHostCostsOneTimeOut()
     // reopening of its connection, which waits out the connect time-out
     // (the silent host's port takes the connection, its greeting never
     // comes); the new connections' openings wait theirs meanwhile, each on
-    // its own thread. Before, each waited for time-outs of its own in turn.
-    const int withinMs = (IO_TIMEOUT_SECONDS + MySqlOpener::CONNECT_TIMEOUT_SECONDS) * 1000 + 4000;
+    // its own thread, and once the first statement has failed no other is
+    // tried. Before, each waited for time-outs of its own in turn.
+    const int eachWithinMs = 4 * (IO_TIMEOUT_SECONDS + MySqlOpener::CONNECT_TIMEOUT_SECONDS) * 1000;
     QString error;
     for (const auto &terminal : open) {
         Messages::ContestNameFields names;
-        QVERIFY2(TerminalSteps::readContestNames(*terminal, &names, &error, 60000), qPrintable(error));
+        QVERIFY2(TerminalSteps::readContestNames(*terminal, &names, &error, eachWithinMs), qPrintable(error));
         QVERIFY2(names.codes.isEmpty() && names.names.isEmpty(), names.codes.constData());
     }
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (admissions[i].isEmpty()) {
             Messages::ContestNameFields names;
-            QVERIFY2(TerminalSteps::readContestNames(*fresh[i], &names, &error, 60000), qPrintable(error));
+            QVERIFY2(TerminalSteps::readContestNames(*fresh[i], &names, &error, eachWithinMs), qPrintable(error));
             QVERIFY2(names.codes.isEmpty(), names.codes.constData());
         } else {
             Messages::EnterResponseFields reply;
-            QVERIFY2(TerminalSteps::readEnterResponse(*fresh[i], &reply, &error, 60000), qPrintable(error));
+            QVERIFY2(TerminalSteps::readEnterResponse(*fresh[i], &reply, &error, eachWithinMs), qPrintable(error));
             QCOMPARE(reply.status, 1);
         }
     }
     qInfo() << "all answered in" << timer.elapsed() << "ms";
-    QVERIFY2(timer.elapsed() < withinMs, qPrintable(QString::number(timer.elapsed())));
+    // One statement waited, and only once for each time-out.
+    const QByteArray log = serverLog().mid(int(logBefore));
+    QCOMPARE(log.count("lost the database connection"), 1);
+    QCOMPARE(log.count("the database connection could not be reopened"), 1);
+    QCOMPARE(log.count(" failed: "), 1);
 
     proxy.thaw();
     endServer();
@@ -300,20 +329,17 @@ void TestHeldQueue::admissionReadLost()
 void TestHeldQueue::writeThatOutlivedItsTimeOutIsStored()
 {
     const int entry = 8;
-    // Past two read time-outs: the first try and the one on the reopened
-    // connection both give up while the first still waits in the database.
-    const int heldMs = (2 * IO_TIMEOUT_SECONDS + 3) * 1000;
     setLockWaitSeconds(30);
     TestTerminal terminal;
     admit(terminal, entry, true);
     holdRow(entry);
-    QElapsedTimer held;
-    held.start();
     sendResult(terminal, entry, 40);
-    QVERIFY2(waitForLockWait(2000), serverLog().right(3000).constData());
-    QThread::msleep(ulong(qMax<qint64>(0, heldMs - held.elapsed())));
-    QVERIFY2(serverLog().contains("MySqlConnectionClient::storeResult lost the database connection"),
-             serverLog().constData());
+    QVERIFY2(waitForLockWait(STORED_WITHIN_MS), serverLog().right(3000).constData());
+    // Held past two read time-outs: the first try and the one on the
+    // reopened connection both give up while the first still waits in the
+    // database.
+    QVERIFY2(waitForLog("MySqlConnectionClient::storeResult lost the database connection"), serverLog().constData());
+    QVERIFY2(waitForLog("MySqlConnectionClient::storeResult failed: "), serverLog().constData());
     releaseRow();
 
     QVERIFY(waitForState(entry, 2));
@@ -354,8 +380,8 @@ void TestHeldQueue::keptInMemoryReachesTheFile()
     sync(terminal);
     const QByteArray record = "\tRESULT\t" + QByteArray::number(entry) + "\tC1\t";
     QVERIFY(!journal().contains(record));
-    QVERIFY2(serverLog().contains("the result of entry " + QByteArray::number(entry) + " (course \"C1\", order number \""
-                                  + QByteArray::number(entry) + "\", score 42) is kept in memory only"),
+    QVERIFY2(waitForLog("the result of entry " + QByteArray::number(entry) + " (course \"C1\", order number \""
+                        + QByteArray::number(entry) + "\", score 42) is kept in memory only"),
              serverLog().constData());
 
     // The disk has room again.
@@ -363,7 +389,7 @@ void TestHeldQueue::keptInMemoryReachesTheFile()
     QCOMPARE(::prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
     QElapsedTimer written;
     written.start();
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(STORED_WITHIN_MS);
     while (!journal().contains(record) && !deadline.hasExpired())
         QThread::msleep(50);
     QVERIFY2(journal().contains(record), journal().constData());

@@ -289,7 +289,7 @@ void TestSilentConnections::genuineTerminalServed()
                                    Messages::contestResult(40, 35, true, entry, "C1", "1A;2B")));
     Messages::ContestNameFields names;
     QVERIFY2(TerminalSteps::requestContestNames(terminal, &names, &error), qPrintable(error));
-    QTRY_COMPARE_WITH_TIMEOUT(entryField(entry, "TrangThai").toInt(), 2, 10000);
+    QTRY_COMPARE(entryField(entry, "TrangThai").toInt(), 2);
     QCOMPARE(entryField(entry, "DiemMoPhong").toInt(), 40);
     QVERIFY(!entryField(entry, "CheckSumKQMP").toString().isEmpty());
 

@@ -21,7 +21,6 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -147,7 +146,6 @@ void TestTerminalOutage::resultSurvivesTheServerEnding()
     terminal.close();
 
     startDatabase();
-    QThread::msleep(500);
     // Nothing stored it while no server ran.
     QCOMPARE(entryField(entry, "TrangThai").toInt(), 1);
     QVERIFY(startServer());
@@ -253,6 +251,7 @@ void TestTerminalOutage::journalFullKeepsTheResultInMemory()
     QVERIFY(waitForState(entry, 2));
     QCOMPARE(entryField(entry, "DiemMoPhong").toInt(), 41);
     verifyChecksum(entry);
+    QVERIFY2(waitForLog(line), serverLog().constData());
     QCOMPARE(serverLog().count(line), 1);
     endServer();
 }
@@ -271,9 +270,8 @@ void TestTerminalOutage::lockedRowKeepsTheResult()
 
     sendResult(terminal, entry, 42);
     sync(terminal);
-    QThread::msleep(500);
+    QVERIFY2(waitForLog("is kept and tried again"), serverLog().right(3000).constData());
     QCOMPARE(entryField(entry, "TrangThai").toInt(), 1);
-    QVERIFY2(serverLog().contains("is kept and tried again"), serverLog().right(3000).constData());
 
     releaseRow();
     QVERIFY(waitForState(entry, 2));
@@ -310,7 +308,7 @@ void TestTerminalOutage::oldResultRefusedInALaterSitting()
     QCOMPARE(entryField(entry, "TrangThai").toInt(), 1);
     QVERIFY(entryField(entry, "ThoiGianKetThucThi").isNull());
     QCOMPARE(entryField(entry, "ThoiGianBatDauThi").toDateTime(), second);
-    QVERIFY2(serverLog().contains("belongs to the sitting"), serverLog().constData());
+    QVERIFY2(waitForLog("belongs to the sitting"), serverLog().constData());
 
     // The new sitting's own result is stored.
     TestTerminal again;
@@ -339,8 +337,7 @@ void TestTerminalOutage::admissionDuringTheOutage()
         QVERIFY2(TerminalSteps::enter(*ask.terminal, "C1", ask.order, &reply, &error), qPrintable(error));
         // "No database connection", not "course not running".
         QCOMPARE(reply.status, 1);
-        QVERIFY2(serverLog().contains("for course \"C1\" order number \"" + ask.order + "\""),
-                 serverLog().constData());
+        QVERIFY2(waitForLog("for course \"C1\" order number \"" + ask.order + "\""), serverLog().constData());
     }
 }
 
@@ -357,24 +354,30 @@ void TestTerminalOutage::cutNetworkFoundWithinTheTimeout()
     admit(second, 16, true);
 
     proxy.freeze();
-    QElapsedTimer timer;
-    timer.start();
     sendResult(first, 15, 44);
     Messages::ContestNameFields names;
     QString error;
-    // One read time-out, then a connect time-out for the reopening.
-    QVERIFY2(TerminalSteps::requestContestNames(first, &names, &error, 60000), qPrintable(error));
-    QVERIFY2(timer.elapsed() < 40000, qPrintable(QString::number(timer.elapsed())));
-    // Known to be away: the next terminal waits for no statement.
-    timer.restart();
+    // One statement waited: its read time-out, then the connect time-out of
+    // its reopening.
+    QVERIFY2(TerminalSteps::requestContestNames(first, &names, &error, 120000), qPrintable(error));
+    const QByteArray firstKept = "the result of entry 15 in course \"C1\" is kept";
+    QVERIFY2(waitForLog(firstKept), serverLog().constData());
+    const QByteArray cut = serverLog();
+    QCOMPARE(cut.count("lost the database connection"), 1);
+    QCOMPARE(cut.count("the database connection could not be reopened"), 1);
+    QCOMPARE(cut.count(" failed: "), 1);
+    // Known to be away: the next terminal tries no statement at all.
     sendResult(second, 16, 45);
     sync(second);
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(waitForLog("the result of entry 16 in course \"C1\" is kept"), serverLog().constData());
+    const QByteArray after = serverLog().mid(cut.indexOf(firstKept));
+    QVERIFY2(!after.contains("lost the database connection") && !after.contains(" failed: "), after.constData());
     QCOMPARE(entryField(15, "TrangThai").toInt(), 1);
     QCOMPARE(entryField(16, "TrangThai").toInt(), 1);
 
     proxy.thaw();
-    const QDeadlineTimer deadline(60000);
+    // The replay's own connection may wait out its time-outs first.
+    const QDeadlineTimer deadline(120000);
     while (entryField(16, "TrangThai").toInt() != 2 && !deadline.hasExpired())
         QThread::msleep(200);
     QVERIFY(waitForState(15, 2));
@@ -429,7 +432,7 @@ void TestTerminalOutage::lateResultOfAResetSitting()
     sync(failed);
     QCOMPARE(entryField(entry, "TrangThai").toInt(), 1);
     QVERIFY(entryField(entry, "DiemMoPhong").toInt() != 10);
-    QVERIFY2(serverLog().contains("belongs to the sitting"), serverLog().constData());
+    QVERIFY2(waitForLog("belongs to the sitting"), serverLog().constData());
 
     sendResult(other, entry, 41);
     sync(other);
@@ -549,7 +552,7 @@ void TestTerminalOutage::answersStoredWhatever()
     QCOMPARE(QByteArray::fromHex(entryField(entry, "HEX(TraLoiMoPhong)").toByteArray()), stored);
     verifyChecksum(entry);
     if (stored.size() + 3 >= ANSWERS_COLUMN_BYTES || sent.contains('\0'))
-        QVERIFY2(serverLog().contains("the answers of entry " + QByteArray::number(entry)), serverLog().constData());
+        QVERIFY2(waitForLog("the answers of entry " + QByteArray::number(entry)), serverLog().constData());
 }
 
 void TestTerminalOutage::peerTextsKeepTheLogsLines()
@@ -565,6 +568,8 @@ void TestTerminalOutage::peerTextsKeepTheLogsLines()
         QVERIFY2(TerminalSteps::enter(terminal, "C1", order, &reply, &error), qPrintable(error));
         QCOMPARE(reply.status, 1);
     }
+    // The last of them has reached the file: all have.
+    QVERIFY2(waitForLog("(60000 characters)"), serverLog().constData());
     const QByteArray log = serverLog();
     QVERIFY(log.contains("\\n" + forged));
     for (const QByteArray &line : log.split('\n'))

@@ -1,8 +1,11 @@
 // The operator's window while the main database is away: one notice per
 // outage, also when only the terminals found it, the table and counters kept as they were, the window reading again
 // by itself once the database is back, and exports that leave the files they
-// would have replaced as they were.
+// would have replaced as they were. Each case starts with the database up
+// and the program having seen it back.
 
+#include "connection/databasestatus.h"
+#include "connection/sqlfailurewatch.h"
 #include "server/business/businesscontroller.h"
 #include "server/business/businesscontrollerclient.h"
 #include "server/protocol/contestentermessage.h"
@@ -28,6 +31,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -62,8 +66,15 @@ private:
     void exportFrom(const QString &action);
     void stopDatabase() { QVERIFY(m_database.stop()); }
     void startDatabase();
+    // Every event posted to this thread so far delivered: what the
+    // program's queued signals would show has been shown.
+    static void deliverPosted();
 
     OwnMariaDb m_database;
+    // The news that the database answers again: sent (on any thread) and
+    // delivered to this thread, after the window's own receiver.
+    std::atomic_int m_returnsSent{0};
+    std::atomic_int m_returnsDelivered{0};
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<MainWindow> m_window;
     OpenedFiles m_opened;
@@ -84,6 +95,11 @@ void TestWindowOutage::startDatabase()
 {
     QString error;
     QVERIFY2(m_database.start(&error), qPrintable(error));
+}
+
+void TestWindowOutage::deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 void TestWindowOutage::initTestCase()
@@ -120,6 +136,10 @@ void TestWindowOutage::initTestCase()
     QDesktopServices::setUrlHandler("file", &m_opened, "openUrl");
 
     m_window.reset(new MainWindow);
+    // Connected after the window's own: delivered after it, in order.
+    DatabaseStatus *status = DatabaseStatus::instance();
+    connect(status, &DatabaseStatus::reachable, this, [this]() { ++m_returnsSent; }, Qt::DirectConnection);
+    connect(status, &DatabaseStatus::reachable, this, [this]() { ++m_returnsDelivered; }, Qt::QueuedConnection);
     QCOMPARE(BusinessController::getInstance()->isDbConnectionFailed(), 0);
     m_window->initModel();
     m_window->show();
@@ -143,8 +163,21 @@ void TestWindowOutage::init()
 
 void TestWindowOutage::cleanup()
 {
-    if (!m_database.isRunning())
+    // The next case starts from the database up and the program having seen
+    // it back: the window's outage over (a later one is told again) and the
+    // terminals trying their statements again. Whatever this case's outage
+    // showed the program, a reading of the window's own finds the database
+    // away, so that its return is news; the first statement that succeeds
+    // tells it, the window's next reading at the latest.
+    if (!m_database.isRunning()) {
+        const int sent = m_returnsSent;
+        refresh();
+        QVERIFY(!DatabaseStatus::instance()->isReachable());
         startDatabase();
+        refresh();
+        QTRY_VERIFY(m_returnsSent > sent);
+    }
+    QTRY_COMPARE(m_returnsDelivered.load(), m_returnsSent.load());
 }
 
 QStringList TestWindowOutage::shown() const
@@ -245,15 +278,20 @@ void TestWindowOutage::noticeOncePerOutage()
     QCOMPARE(shown(), before);
 
     // Told once: neither the next event nor the window's own reading during
-    // the outage brings the notice back.
+    // the outage (every 5 s) brings the notice back.
     DialogProbe::hideBoxes();
     refresh();
-    QTest::qWait(5500);
+    {
+        const SqlFailureWatch watch;
+        QTRY_VERIFY(watch.unreachable());
+    }
+    deliverPosted();
     QCOMPARE(DialogProbe::shownBoxes(), QString());
     QCOMPARE(shown(), before);
 
+    // The window reads again by itself, on its outage timer.
     startDatabase();
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<QLabel *>("lbPass")->text(), QString("2"), 10000);
+    QTRY_COMPARE(m_window->findChild<QLabel *>("lbPass")->text(), QString("2"));
     QVERIFY(shown() != before);
     QCOMPARE(DialogProbe::shownBoxes(), QString());
 
@@ -278,8 +316,9 @@ void TestWindowOutage::terminalsAloneBringTheNotice()
     }
     QTRY_COMPARE(DialogProbe::shownBoxes(), OUTAGE_NOTICE);
     DialogProbe::hideBoxes();
+    // What it would send the window, it has sent when it returns.
     terminals->orderNumberUpdated(901, "K1", "3");
-    QTest::qWait(500);
+    deliverPosted();
     QCOMPARE(DialogProbe::shownBoxes(), QString());
     for (quint64 terminal : {901, 902, 903})
         terminals->onClientRemoved(terminal);

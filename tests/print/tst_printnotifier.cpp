@@ -10,7 +10,7 @@
 #include "tests/support/testmain.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -178,18 +178,24 @@ private slots:
     {
         SheetFolder folder;
         QVERIFY(folder.isValid());
-        auto *dialog = new PrintDialog(nullptr, 60000);
+        // Far longer than the sheets take to queue and the dialog to go,
+        // however busy the machine; well within the suite's time-out.
+        const int period = 300000;
+        const QDeadlineTimer periodEnd(period);
+        auto *dialog = new PrintDialog(nullptr, period);
+        Announcements announced(*dialog);
         ReportInfo first = candidate(1), second = candidate(2);
         dialog->setDetail2(&first);
         dialog->setDetail2(&second);
         QPointer<LimeReport::ReportEngine> engine = dialog->getReportList().at(1);
-        QTest::qWait(50);
-        QElapsedTimer timer;
-        timer.start();
+        // The first is announced at once; the notifier sleeps before the
+        // second.
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), size_t(1), 20000);
         delete dialog;
         QVERIFY(engine.isNull());
-        // Well before the period ran out.
-        QVERIFY(timer.elapsed() < 30000);
+        QCOMPARE(announced.count(), size_t(1));
+        // Its period had not run out: the stop woke it.
+        QVERIFY(!periodEnd.hasExpired());
     }
 };
 

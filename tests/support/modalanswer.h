@@ -29,8 +29,9 @@
 class ModalAnswer
 {
 public:
-    // How long a ModalAnswer waits for its widget unless told otherwise.
-    static constexpr int DefaultTimeoutMs = 5000;
+    // How long a ModalAnswer waits for its widget unless told otherwise:
+    // long enough for the code before the box on a busy machine.
+    static constexpr int DefaultTimeoutMs = 30000;
     // A timeout that never ends: the ModalAnswer waits for as long as it lives.
     static constexpr int NoTimeout = -1;
 

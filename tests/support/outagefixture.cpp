@@ -96,7 +96,8 @@ void OutageFixture::init()
 void OutageFixture::cleanup()
 {
     // A failed case leaves the database as the next one expects it.
-    if (!m_database.isRunning())
+    const bool wasStopped = !m_database.isRunning();
+    if (wasStopped)
         startDatabase();
     releaseRow();
     if (m_lockWaitSeconds.isValid()) {
@@ -106,7 +107,27 @@ void OutageFixture::cleanup()
     if (QTest::currentTestFailed()) {
         endServer();
         routeThrough(nullptr);
+    } else if (wasStopped && m_server && m_server->state() == QProcess::Running) {
+        waitUntilServerReadsDatabase();
     }
+}
+
+void OutageFixture::waitUntilServerReadsDatabase()
+{
+    TestTerminal terminal;
+    connectTerminal(terminal);
+    // The server looks for the database every 5 s while it takes it for
+    // away.
+    const QDeadlineTimer deadline(4 * STORED_WITHIN_MS);
+    Messages::ContestNameFields names;
+    QString error;
+    do {
+        QVERIFY2(TerminalSteps::requestContestNames(terminal, &names, &error), qPrintable(error));
+        if (names.codes.contains("C1"))
+            return;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    QFAIL("the server does not read the database again");
 }
 
 bool OutageFixture::startServer(const QProcessEnvironment &environment, qint64 fileSizeLimit)
@@ -139,6 +160,17 @@ QByteArray OutageFixture::serverLog() const
     if (!log.open(QIODevice::ReadOnly))
         return QByteArray();
     return log.readAll().mid(int(m_logMark));
+}
+
+bool OutageFixture::waitForLog(const QByteArray &part) const
+{
+    const QDeadlineTimer deadline(STORED_WITHIN_MS);
+    while (!serverLog().contains(part)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 void OutageFixture::routeThrough(const LoopbackProxy *proxy)

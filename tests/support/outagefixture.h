@@ -37,9 +37,10 @@ class OutageFixture : public QObject
 
 public:
     static const char *const TIME_FORMAT;
-    // A kept write is tried again every 5 s; a little more for the database's
-    // own start.
-    static const int STORED_WITHIN_MS = 15000;
+    // A kept write is tried again every 5 s: waits for what the server
+    // stores end when it is there, and fail only past a bound that a
+    // sanitizer build on a busy machine keeps.
+    static const int STORED_WITHIN_MS = 30000;
     // The server's read and write time-out on its database connections here.
     static const int IO_TIMEOUT_SECONDS = 2;
 
@@ -57,8 +58,12 @@ protected:
     // it is given.
     bool startServer(const QProcessEnvironment &environment = QProcessEnvironment(), qint64 fileSizeLimit = -1);
     void endServer();
-    // What the servers logged since the case began.
+    // What the servers logged since the case began. It reaches the file
+    // through a pipe, a little after the server wrote it.
     QByteArray serverLog() const;
+    // Waits until the log since the case began holds `part`; false when it
+    // still does not within STORED_WITHIN_MS.
+    bool waitForLog(const QByteArray &part) const;
     // The server's connections go through `proxy` (null: straight to the
     // database).
     void routeThrough(const LoopbackProxy *proxy);
@@ -115,11 +120,16 @@ private slots:
     // The database up again, no row held and the lock wait as the server
     // had it, whatever the case left; after a case that failed the server
     // is ended, so that the next one starts it with the suite's settings
-    // and straight to the database.
+    // and straight to the database. A server that saw the database go has
+    // seen it back before the next case.
     void cleanup();
 
 private:
     void tearDown();
+    // Waits until the running server reads the database again: a
+    // terminal's course list names the course (while the server takes the
+    // database for away, it reads nothing and the list is empty).
+    void waitUntilServerReadsDatabase();
     // The program's own connection class on the folder's main database, as
     // the operator's window opens it.
     void openMain(MySqlConnection &connection, const QString &name);

@@ -29,20 +29,20 @@ bool enter(TestTerminal &terminal, const QByteArray &course, const QByteArray &o
 // The answer half of enter(), for a terminal whose ContestEnter went out
 // earlier.
 bool readEnterResponse(TestTerminal &terminal, Messages::EnterResponseFields *reply, QString *error,
-                       int timeoutMs = 5000);
+                       int timeoutMs = TestTerminal::REPLY_TIMEOUT_MS);
 
 // Reads the next frame and checks its type; the payload as it came.
 bool expectFrame(TestTerminal &terminal, int type, QByteArray *payload, QString *error,
-                 int timeoutMs = 5000);
+                 int timeoutMs = TestTerminal::REPLY_TIMEOUT_MS);
 
 // The list of running courses. Terminal messages are handled one at a time
 // in arrival order, so once this answer is in every earlier message of the
 // terminal has been handled.
 bool requestContestNames(TestTerminal &terminal, Messages::ContestNameFields *names, QString *error,
-                         int timeoutMs = 5000);
+                         int timeoutMs = TestTerminal::REPLY_TIMEOUT_MS);
 // Its answer half, for a terminal whose request went out earlier.
 bool readContestNames(TestTerminal &terminal, Messages::ContestNameFields *names, QString *error,
-                      int timeoutMs = 5000);
+                      int timeoutMs = TestTerminal::REPLY_TIMEOUT_MS);
 
 } // namespace TerminalSteps
 

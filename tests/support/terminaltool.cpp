@@ -145,11 +145,11 @@ int main(int argc, char *argv[])
     const QString host = args.at(0).left(colon);
 
     TestTerminal terminal;
-    if (!terminal.connectTo(host, static_cast<quint16>(port), 5000)) {
+    if (!terminal.connectTo(host, static_cast<quint16>(port))) {
         print(terminal.errorString());
         return 1;
     }
-    if (!terminal.handshake(5000)) {
+    if (!terminal.handshake()) {
         print(QStringLiteral("handshake failed: ") + terminal.errorString());
         return 1;
     }

@@ -8,6 +8,19 @@
 #include <QTest>
 #include <QTextCodec>
 
+// A wait for a condition ends as soon as it holds and fails only when it
+// still does not at its bound. Qt's default bound, 5 s, is short for a
+// sanitizer build on a busy machine: every suite waits up to this long
+// unless a case gives its own.
+#define ORV_TRY_TIMEOUT_MS 30000
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), ORV_TRY_TIMEOUT_MS)
+#undef QTRY_VERIFY2
+#define QTRY_VERIFY2(expr, messageExpression) \
+    QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), ORV_TRY_TIMEOUT_MS)
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, ORV_TRY_TIMEOUT_MS)
+
 // `setUp` runs once the application object `app` exists, before the test
 // object is made.
 #define ORV_TEST_MAIN_SETUP(TestObject, AppType, setUp)                                   \

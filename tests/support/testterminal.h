@@ -14,6 +14,11 @@
 class TestTerminal
 {
 public:
+    // How long a call waits for the server unless told otherwise: it ends
+    // as soon as the server has answered, and leaves room for a sanitizer
+    // build of the server on a busy machine.
+    static const int REPLY_TIMEOUT_MS = 30000;
+
     TestTerminal();
     ~TestTerminal();
 
@@ -23,7 +28,7 @@ public:
     // Applied at the next connectTo(): a small receive buffer makes a
     // terminal that stops reading fill up quickly.
     void setReceiveBufferSize(int bytes);
-    bool connectTo(const QString &host, quint16 port, int timeoutMs = 2000);
+    bool connectTo(const QString &host, quint16 port, int timeoutMs = REPLY_TIMEOUT_MS);
     bool isConnected() const;
     // Orderly close (FIN).
     void close();
@@ -38,19 +43,19 @@ public:
 
     // Waits for the next frame; false on time-out, end of stream, a reset or
     // a length field below 3 (see errorString()).
-    bool readFrame(TestTerminalFrame *frame, int timeoutMs = 2000);
+    bool readFrame(TestTerminalFrame *frame, int timeoutMs = REPLY_TIMEOUT_MS);
     // Discards what arrives until the server closes the connection; false
     // when it is still open after timeoutMs.
-    bool waitForClosed(int timeoutMs = 1000);
+    bool waitForClosed(int timeoutMs = REPLY_TIMEOUT_MS);
     // True when no byte arrives for quietMs (bytes that do are kept).
     bool staysQuiet(int quietMs);
 
     // Reads the first frame, which must be the challenge (type 10), and
     // derives the connection key from it; answers nothing.
-    bool readChallenge(int timeoutMs = 2000);
+    bool readChallenge(int timeoutMs = REPLY_TIMEOUT_MS);
     bool sendAnswer(const QByteArray &response);
     // readChallenge() then the right answer.
-    bool handshake(int timeoutMs = 2000);
+    bool handshake(int timeoutMs = REPLY_TIMEOUT_MS);
 
     QByteArray challenge() const;
     QByteArray key() const;

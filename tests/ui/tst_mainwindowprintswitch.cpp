@@ -107,6 +107,8 @@ void TestMainWindowPrintSwitch::initTestCase()
     auto *combo = m_window->findChild<QComboBox *>("cmbCourse");
     combo->setCurrentIndex(combo->findData("C1"));
 
+    // The listener binds on a thread of its own: connect once it listens.
+    QTRY_COMPARE(IOController::getInstance()->getStatus(), IOController::STATUS_LISTENING);
     const QSet<quint64> before = clientIds();
     QVERIFY2(m_terminal.connectTo("127.0.0.1", m_folder->port()) && m_terminal.handshake(),
              qPrintable(m_terminal.errorString()));

@@ -16,6 +16,7 @@
 #include "ui/mainwindow.h"
 #include "ui/managecoursedialog.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
@@ -33,6 +34,15 @@
 namespace {
 
 using Grid = QList<QStringList>;
+
+// Whether no animation under `widget` runs.
+bool animationsStopped(const QWidget *widget)
+{
+    const QList<QAbstractAnimation *> animations = widget->findChildren<QAbstractAnimation *>();
+    return std::all_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+        return animation->state() == QAbstractAnimation::Stopped;
+    });
+}
 
 } // namespace
 
@@ -368,7 +378,7 @@ void TestMainWindowViews::searchAndFilter()
     QCOMPARE(shownOrderNumbers().size(), 10);
     // The search box's clear button fades in and out; its animation ends
     // before the next case (and before the window goes).
-    QTest::qWait(250);
+    QTRY_VERIFY(animationsStopped(searchBox));
 }
 
 void TestMainWindowViews::gridFollowsTheRoom()
@@ -377,13 +387,14 @@ void TestMainWindowViews::gridFollowsTheRoom()
     // Two leave the room, one comes in; the controller says the course
     // changed, as it does for each terminal's start or result, here three
     // times in a row as when they finish together. The grid and the
-    // counters follow within a second.
+    // counters follow (within a second on the operator's desk, as the
+    // room_view bench measures).
     sql("UPDATE khoathi_thisinh SET TrangThai = 2, KetQuaMoPhong = 'DAT' WHERE IDKhoaHoc = 'K1' AND SoBaoDanh IN ('9', '100')");
     sql("UPDATE khoathi_thisinh SET TrangThai = 1 WHERE IDKhoaHoc = 'K2' AND SoBaoDanh = '1'");
     for (int i = 0; i < 3; ++i)
         emit BusinessController::getInstance()->notifyUpdateCourseInfo();
     const Grid expected = {{"K1 – Khóa Một"}, {"1", "10"}, {"K2 – Khóa Hai"}, {"1"}};
-    QTRY_COMPARE_WITH_TIMEOUT(grid(), expected, 1000);
+    QTRY_COMPARE(grid(), expected);
     QCOMPARE(counterTexts(), (QStringList{"10", "3", "2", "5", "4", "1"}));
     // The grid keeps its buttons from one refresh to the next: none is
     // left behind outside it, and the titles keep their look.
@@ -398,7 +409,7 @@ void TestMainWindowViews::gridFollowsTheRoom()
     sql("UPDATE khoathi_thisinh SET TrangThai = 1, KetQuaMoPhong = NULL WHERE IDKhoaHoc = 'K1' AND SoBaoDanh IN ('9', '100')");
     sql("UPDATE khoathi_thisinh SET TrangThai = 0 WHERE IDKhoaHoc = 'K2' AND SoBaoDanh = '1'");
     emit BusinessController::getInstance()->notifyUpdateCourseInfo();
-    QTRY_COMPARE_WITH_TIMEOUT(grid(), (Grid{{"K1 – Khóa Một"}, {"1", "9", "10"}, {"100"}, {"K2 – Khóa Hai"}}), 1000);
+    QTRY_COMPARE(grid(), (Grid{{"K1 – Khóa Một"}, {"1", "9", "10"}, {"100"}, {"K2 – Khóa Hai"}}));
     QCOMPARE(counterTexts(), (QStringList{"10", "3", "4", "3", "2", "1"}));
     QCOMPARE(buttons().size(), contents->layout()->count());
 }

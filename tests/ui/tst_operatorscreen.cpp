@@ -445,9 +445,8 @@ void TestOperatorScreen::listEntriesReadable()
     if (hovered) {
         row = 0;
         QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
-        QTest::qWait(20);
     }
-    QCOMPARE(list->currentIndex().row(), row);
+    QTRY_COMPARE(list->currentIndex().row(), row);
     // The whole text of every entry is in the list; one longer than the
     // screen is wide is listsWithinTheScreen's.
     const QFontMetrics metrics(list->font());

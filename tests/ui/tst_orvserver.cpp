@@ -55,26 +55,30 @@ void TestOrvServer::endsOnSignal()
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start();
-    QVERIFY(program.waitForStarted(5000));
+    QVERIFY(program.waitForStarted(30000));
 
     // Up once the business controllers are (their last start-up line) and
-    // the terminals' port takes connections.
-    QTRY_VERIFY_WITH_TIMEOUT(m_folder->readFile("log.txt").contains("Connect auxiliary db"), 20000);
+    // the terminals' port takes connections (its listener binds on a thread
+    // of its own: refused until then).
+    QTRY_VERIFY(m_folder->readFile("log.txt").contains("Connect auxiliary db"));
     QTcpSocket terminal;
-    terminal.connectToHost(QHostAddress::LocalHost, m_folder->port());
-    QVERIFY(terminal.waitForConnected(5000));
+    const auto connects = [&]() {
+        terminal.abort();
+        terminal.connectToHost(QHostAddress::LocalHost, m_folder->port());
+        return terminal.waitForConnected(5000);
+    };
+    QTRY_VERIFY(connects());
     if (arguments.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT(m_folder->readFile("log.txt").contains("MainWindow::showMainWindow()"),
-                                 10000);
+        QTRY_VERIFY(m_folder->readFile("log.txt").contains("MainWindow::showMainWindow()"));
     else
         QTest::qWait(300);
     QVERIFY(!m_folder->readFile("log.txt").contains("No matching signal"));
 
     QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
-    QVERIFY(program.waitForFinished(15000));
+    QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(terminal.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE(terminal.state(), QAbstractSocket::UnconnectedState);
 }
 
 ORV_TEST_MAIN_CORE(TestOrvServer)

@@ -1,8 +1,8 @@
 // SIGTERM while the super-administrator's video send holds the window,
 // waiting on a terminal that stopped reading: the program's event loop ends
-// with status 0 and its listener is gone within 5 s, wired as main() wires
-// the signal. The signal ends the process's sending for good: one scenario,
-// in a working folder of its own.
+// with status 0 and its listener is gone without the wait running out,
+// wired as main() wires the signal. The signal ends the process's sending
+// for good: one scenario, in a working folder of its own.
 
 #include "app/signalwatcher.h"
 #include "platform/steadyclock.h"
@@ -27,6 +27,21 @@
 #include <csignal>
 #include <memory>
 #include <unistd.h>
+
+namespace {
+
+// The stalled terminal left out because its wait ran out, as logged.
+std::atomic_int waitsRunOut{0};
+QtMessageHandler testHandler = nullptr;
+
+void countWaitsRunOut(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("took none of its data")))
+        ++waitsRunOut;
+    testHandler(type, context, message);
+}
+
+} // namespace
 
 class TestVideoSyncStop : public QObject
 {
@@ -107,6 +122,7 @@ void TestVideoSyncStop::sigtermDuringTheWaitEndsTheProgram()
     });
     // Should the signal never come, the loop still ends, with another status.
     QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(2); });
+    testHandler = qInstallMessageHandler(countWaitsRunOut);
     const int status = QApplication::exec();
     const bool boxShown = window.findChild<CustomerBox *>()->isVisible();
     // The connections' threads joined, as the program's end does.
@@ -116,12 +132,14 @@ void TestVideoSyncStop::sigtermDuringTheWaitEndsTheProgram()
     signaller.join();
     reader.requestStop();
     reader.join();
+    qInstallMessageHandler(testHandler);
 
     QVERIFY2(signalledNs != 0, "the send never waited on the stalled terminal");
     QCOMPARE(status, 0);
     const double ms = double(endedNs - signalledNs) / 1e6;
     qInfo("ended %.0f ms after SIGTERM", ms);
-    QVERIFY2(ms < 5000, qPrintable(QString("ended %1 ms after SIGTERM").arg(ms)));
+    // Ended by the signal, not by the stalled terminal's wait running out.
+    QCOMPARE(waitsRunOut.load(), 0);
     // Nobody is left to read a report of a send the program cut short.
     QVERIFY(!boxShown);
 }
