@@ -628,6 +628,7 @@ private slots:
     void arrivalTokenGoesWithItsHandler();
     void nonReadingTerminal();
     void clientIdsNeverReused();
+    void peerAddressIsTheTerminals();
     void destroyWithTerminalsAndQueuedHandlers();
 };
 
@@ -1376,6 +1377,23 @@ void TestIOController::nonReadingTerminal()
     QVERIFY(reader.sendRaw(enterFrame(100)));
     const QString after = expectEnterResponse(reader, 100);
     QVERIFY2(after.isEmpty(), qPrintable(after));
+}
+
+// Suites stand for terminals on several machines by leaving from several
+// loopback addresses; the connection must carry the one it came from.
+void TestIOController::peerAddressIsTheTerminals()
+{
+    LiveServer server;
+    QVERIFY(server.start());
+    TestTerminal first;
+    TestTerminal second;
+    first.setSourceAddress(QStringLiteral("127.0.0.2"));
+    second.setSourceAddress(QStringLiteral("127.0.0.3"));
+    QVERIFY2(server.connect(first), qPrintable(first.errorString()));
+    QVERIFY2(server.connect(second), qPrintable(second.errorString()));
+    QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
+    QCOMPARE(server.client(0)->peerAddress(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(server.client(1)->peerAddress(), QStringLiteral("127.0.0.3"));
 }
 
 void TestIOController::clientIdsNeverReused()

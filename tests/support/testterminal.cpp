@@ -9,12 +9,33 @@
 #include <cerrno>
 #include <cstring>
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// Binds the socket to the given local IPv4 address before it connects; an
+// empty address binds nothing. A source for another family fails with
+// EAFNOSUPPORT, so the caller tries the next resolved address.
+bool bindSource(int socket, int family, const QString &address)
+{
+    if (address.isEmpty())
+        return true;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (family != AF_INET || ::inet_pton(AF_INET, address.toLatin1().constData(), &local.sin_addr) != 1) {
+        errno = EAFNOSUPPORT;
+        return false;
+    }
+    return ::bind(socket, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0;
+}
+
+} // namespace
 
 TestTerminal::TestTerminal() = default;
 
@@ -26,6 +47,11 @@ TestTerminal::~TestTerminal()
 void TestTerminal::setReceiveBufferSize(int bytes)
 {
     m_receiveBufferSize = bytes;
+}
+
+void TestTerminal::setSourceAddress(const QString &address)
+{
+    m_sourceAddress = address;
 }
 
 bool TestTerminal::connectTo(const QString &host, quint16 port, int timeoutMs)
@@ -53,6 +79,11 @@ bool TestTerminal::connectTo(const QString &host, quint16 port, int timeoutMs)
         if (m_receiveBufferSize > 0)
             ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &m_receiveBufferSize,
                          sizeof m_receiveBufferSize);
+        if (!bindSource(s, a->ai_family, m_sourceAddress)) {
+            lastErrno = errno;
+            ::close(s);
+            continue;
+        }
         int result = ::connect(s, a->ai_addr, a->ai_addrlen);
         if (result != 0 && errno == EINPROGRESS) {
             pollfd p{s, POLLOUT, 0};

@@ -28,6 +28,11 @@ public:
     // Applied at the next connectTo(): a small receive buffer makes a
     // terminal that stops reading fill up quickly.
     void setReceiveBufferSize(int bytes);
+    // Applied at the next connectTo(): the local IPv4 address the connection
+    // leaves from (any of 127/8 reaches a server on loopback), so that one
+    // test can stand for terminals on several machines. Empty: the system's
+    // choice.
+    void setSourceAddress(const QString &address);
     bool connectTo(const QString &host, quint16 port, int timeoutMs = REPLY_TIMEOUT_MS);
     bool isConnected() const;
     // Orderly close (FIN).
@@ -71,6 +76,7 @@ private:
 
     int m_socket = -1;
     int m_receiveBufferSize = 0;
+    QString m_sourceAddress;
     QByteArray m_received;
     QByteArray m_challenge;
     QByteArray m_key;
