@@ -56,13 +56,24 @@ void DatabaseStatus::reportReachable(const QSqlDatabase &db)
 
 void DatabaseStatus::reportUnreachable(const QSqlDatabase &db)
 {
+    bool lost = false;
+    bool began = false;
     {
         const std::lock_guard<std::mutex> locker(m_lock);
-        if (!m_reachable || !isWatched(db))
+        if (!isWatched(db))
             return;
+        lost = m_reachable;
+        began = !m_away;
         m_reachable = false;
+        m_away = true;
     }
-    emit unreachable();
+    // Whichever statement meets the outage first begins it: an operator's
+    // reset before any terminal asked is news to the terminals and the
+    // window alike.
+    if (began)
+        emit outageBegan();
+    if (lost)
+        emit unreachable();
 }
 
 bool DatabaseStatus::isReachable() const

@@ -15,8 +15,10 @@
 // table) prove the server is there and change nothing. The query helper
 // reports each statement.
 //
-// As the program acts on it: an outage begins when a caller that found the
-// server unreachable says so (reportLost), and from then on those who ask
+// As the program acts on it: an outage begins with the first statement on
+// the watched database that cannot reach the server, or when a caller that
+// found it unreachable otherwise (an opening) says so (reportLost); from
+// then on those who ask
 // (isAway: the terminals' admissions, sessions and writes) try no statement
 // for it, until a statement on the watched database succeeds again or the
 // caller that probes for it says it is back (reportFound). Whoever found it,

@@ -1,7 +1,8 @@
 // The operator's window while the main database is away: one notice per
-// outage, also when only the terminals found it, the table and counters kept as they were, the window reading again
-// by itself once the database is back, and exports that leave the files they
-// would have replaced as they were. Each case starts with the database up
+// outage, whichever statement found it (the window's, the operator's, the
+// terminals'), the table and counters kept as they were, the window reading
+// again by itself once the database is back, and exports that leave the
+// files they would have replaced as they were. Each case starts with the database up
 // and the program having seen it back.
 
 #include "connection/databasestatus.h"
@@ -55,6 +56,7 @@ private slots:
     void exportsLeaveTheirFiles();
     void noticeOncePerOutage();
     void terminalsAloneBringTheNotice();
+    void resetFirstBringsTheNotice();
     void courseChosenDuringOutage_data();
     void courseChosenDuringOutage();
 
@@ -253,6 +255,11 @@ void TestWindowOutage::exportsLeaveTheirFiles()
 
     DialogProbe::hideBoxes();
     stopDatabase();
+    // The outage told first: its notice, modal, would otherwise come up over
+    // the file dialog that the answer waits for.
+    refresh();
+    QCOMPARE(DialogProbe::shownBoxes(), OUTAGE_NOTICE);
+    DialogProbe::hideBoxes();
     if (xml)
         answer = answerSave();
     exportFrom(action);
@@ -322,6 +329,22 @@ void TestWindowOutage::terminalsAloneBringTheNotice()
     QCOMPARE(DialogProbe::shownBoxes(), QString());
     for (quint64 terminal : {901, 902, 903})
         terminals->onClientRemoved(terminal);
+}
+
+// The operator's own change, the first statement to meet the outage, tells
+// it as a reading would: once, and the terminals stop trying theirs.
+void TestWindowOutage::resetFirstBringsTheNotice()
+{
+    BusinessController *controller = BusinessController::getInstance();
+    stopDatabase();
+    QVERIFY(!DatabaseStatus::instance()->isAway());
+    QVERIFY(!controller->resetContestantResult(1, 0, QStringLiteral("Thi lại")));
+    QVERIFY(DatabaseStatus::instance()->isAway());
+    QTRY_COMPARE(DialogProbe::shownBoxes(), OUTAGE_NOTICE);
+    DialogProbe::hideBoxes();
+    QVERIFY(!controller->resetContestantResult(1, 0, QStringLiteral("Thi lại")));
+    deliverPosted();
+    QCOMPARE(DialogProbe::shownBoxes(), QString());
 }
 
 void TestWindowOutage::courseChosenDuringOutage_data()
