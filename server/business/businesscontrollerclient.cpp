@@ -155,9 +155,10 @@ TerminalWrites::Admission BusinessControllerClient::admissionOf(int entryId) con
     return m_admissions.value(entryId);
 }
 
-void BusinessControllerClient::onClientAccepted(quint64 clientId)
+void BusinessControllerClient::onClientAccepted(quint64 clientId, const QString &peerAddress)
 {
     m_sessions.accepted(clientId);
+    m_writes.connectionOpened(clientId, peerAddress);
 }
 
 ClientConnectionListener::Arrival BusinessControllerClient::onMessageArriving(quint64 clientId,

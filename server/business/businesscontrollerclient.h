@@ -80,7 +80,7 @@ public:
     void handleAuthenStateTwo(quint64 clientId, const char *response16) override;
     void handleContestNameRequest(quint64 clientId) override;
 
-    void onClientAccepted(quint64 clientId) override;
+    void onClientAccepted(quint64 clientId, const QString &peerAddress) override;
     // Keeps a start or a result, and opens the terminal's session for a
     // message that reads or writes the database, on its receive thread. A
     // start or result the journal refuses ends its connection: it holds its

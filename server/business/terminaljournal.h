@@ -99,6 +99,9 @@ public:
         // The terminal connection the record came from, known in this
         // process only (not written to the file).
         quint64 connection = NO_CONNECTION;
+        // The network address of the terminal that sent it; empty when
+        // not known (read back from the file).
+        QString address;
     };
 
     struct Appended

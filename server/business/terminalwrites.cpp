@@ -140,6 +140,12 @@ void TerminalWrites::storeHanded(const Connection &db, quint64 clientId, qint64 
         storeKept(db, clientId, record, db && m_journal.claimForHandler(number));
 }
 
+void TerminalWrites::connectionOpened(quint64 clientId, const QString &address)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_addresses.insert(clientId, address);
+}
+
 void TerminalWrites::connectionGone(quint64 clientId)
 {
     // Told after the last of its messages was handled or dropped: no result
@@ -149,6 +155,7 @@ void TerminalWrites::connectionGone(quint64 clientId)
     {
         const std::lock_guard<std::mutex> locker(m_lock);
         m_starts.remove(clientId);
+        m_addresses.remove(clientId);
         unhandled = m_waiting.take(clientId);
         if (m_handed.number != 0 && m_handed.clientId == clientId) {
             unhandled.prepend(m_handed.number);
@@ -176,6 +183,7 @@ TerminalWrites::Record TerminalWrites::startRecord(quint64 clientId, int entryId
     // A sitting this connection's result of the entry may belong to, once
     // the database takes the start (also later, from the journal).
     const std::lock_guard<std::mutex> locker(m_lock);
+    record.address = m_addresses.value(clientId);
     QStringList &starts = m_starts[clientId][entryId];
     starts << record.time;
     if (starts.size() > MAX_SITTINGS)
@@ -203,6 +211,7 @@ TerminalWrites::Record TerminalWrites::resultRecord(quint64 clientId, const Resu
     record.answers = storableAnswers(result.entryId, result.answers);
     record.connection = clientId;
     const std::lock_guard<std::mutex> locker(m_lock);
+    record.address = m_addresses.value(clientId);
     const auto connection = m_starts.constFind(clientId);
     if (connection != m_starts.constEnd() && connection->contains(result.entryId)) {
         record.ownStarts = true;

@@ -133,6 +133,9 @@ public:
     // behind an earlier write of its entry, the replay stores it.
     void storeStart(const Connection &db, quint64 clientId, int entryId, const Admission &admission);
     void storeResult(const Connection &db, quint64 clientId, const Result &result, const Admission &admission);
+    // As the connection is accepted, before anything it sends arrives: the
+    // network address its records carry.
+    void connectionOpened(quint64 clientId, const QString &address);
     // Once the connection is removed (its last handler run or dropped):
     // what its handlers that never ran kept is the replay's, and its
     // sittings are over.
@@ -216,6 +219,8 @@ private:
     // By connection, in arrival order: the journal numbers of the records
     // kept for handlers that have not started yet.
     QHash<quint64, QList<qint64>> m_waiting;
+    // By connection: the terminal's network address.
+    QHash<quint64, QString> m_addresses;
     Handed m_handed;
 
     TerminalJournal m_journal;

@@ -1,6 +1,7 @@
 #ifndef SERVER_NETWORK_CLIENTCONNECTIONLISTENER_H
 #define SERVER_NETWORK_CLIENTCONNECTIONLISTENER_H
 
+#include <QString>
 #include <QtGlobal>
 
 class BaseMessage;
@@ -15,8 +16,9 @@ public:
     // On the listener thread, after the connection is registered and before
     // its client thread starts: nothing from the terminal has been read yet,
     // so its first message finds whatever is set up here. Must not wait (on
-    // the database, say): the next accept waits for it.
-    virtual void onClientAccepted(quint64 clientId) = 0;
+    // the database, say): the next accept waits for it. `peerAddress` is the
+    // terminal's numeric network address, as ClientSocket::peerAddress.
+    virtual void onClientAccepted(quint64 clientId, const QString &peerAddress) = 0;
     // On the connection's receive thread, for each message just before its
     // handler is queued: what the terminal told is kept here (whatever holds
     // the queue, or if the handler never runs), and what the handler will

@@ -295,7 +295,7 @@ void IOController::acceptClient(SocketApi::Handle socket, const QString &peerAdd
     // Registered, and its own resources ready, before anything it sends can
     // be read: its first message finds both.
     if (ClientConnectionListener *listener = m_connectionListener)
-        listener->onClientAccepted(clientId);
+        listener->onClientAccepted(clientId, peerAddress);
     if (!client->createClientThread(clientId, socket)) {
         // Without its threads it would never be read, nor noticed gone.
         removeClient(clientId);

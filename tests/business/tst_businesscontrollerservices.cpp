@@ -278,7 +278,7 @@ void TestBusinessControllerServices::candidateRowsFollowTheDatabase()
     // result: the database and the rows of those two candidates follow.
     const quint64 terminal = 9001;
     BusinessControllerClient *client = BusinessControllerClient::getInstance();
-    client->onClientAccepted(terminal);
+    client->onClientAccepted(terminal, QStringLiteral("127.0.0.1"));
     client->onMessageArriving(terminal, ContestEnterMessage());
     QVERIFY(client->sessions().find(terminal).get());
     QSignalSpy courseInfo(m_controller, &BusinessController::notifyUpdateCourseInfo);

@@ -223,7 +223,7 @@ public:
         std::lock_guard<std::mutex> guard(m_mutex);
         m_acceptHook = std::move(hook);
     }
-    void onClientAccepted(quint64 clientId) override
+    void onClientAccepted(quint64 clientId, const QString &) override
     {
         std::function<void(quint64)> hook;
         {

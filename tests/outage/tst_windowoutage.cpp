@@ -317,7 +317,7 @@ void TestWindowOutage::terminalsAloneBringTheNotice()
     const ContestEnterMessage admission;
     stopDatabase();
     for (quint64 terminal : {901, 902, 903}) {
-        terminals->onClientAccepted(terminal);
+        terminals->onClientAccepted(terminal, QStringLiteral("127.0.0.1"));
         terminals->onMessageArriving(terminal, admission);
         terminals->orderNumberUpdated(terminal, "K1", "3");
     }
