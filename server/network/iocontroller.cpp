@@ -10,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -108,6 +109,10 @@ IOController::~IOController()
         RecursiveMutexLocker locker(m_registryLock);
         clients.swap(m_clients);
     }
+    // Every one ended before any is joined: a flood's receive threads all
+    // see the end at once instead of one after another's join.
+    for (auto &client : clients)
+        client.second->endConnection();
     // Stopped even when someone still holds a copy of the registry: no
     // connection thread may reach this object once it is gone.
     for (auto &client : clients)
@@ -116,8 +121,11 @@ IOController::~IOController()
 
     {
         RecursiveMutexLocker locker(m_queueLock);
-        m_handlerQueue.clear();
-        m_handlersOf.clear();
+        m_queues.clear();
+        m_addressQueues.clear();
+        m_addressTurns.clear();
+        m_addressOf.clear();
+        m_connectionsAt.clear();
         m_goneWaiting.clear();
         m_goneReady.clear();
     }
@@ -275,20 +283,39 @@ void IOController::acceptLoop()
             m_listenThread.waitForStop(ACCEPT_RETRY_MS);
             continue;
         }
-        acceptClient(socket, numericHost(peer, peerLength));
-        m_listenThread.waitForStop(ACCEPT_PAUSE_MS);
+        // A connection refused at once costs no pause: a machine that keeps
+        // reconnecting past its bound does not slow the others' accepts.
+        if (acceptClient(socket, numericHost(peer, peerLength)))
+            m_listenThread.waitForStop(ACCEPT_PAUSE_MS);
     }
 }
 
-void IOController::acceptClient(SocketApi::Handle socket, const QString &peerAddress)
+bool IOController::acceptClient(SocketApi::Handle socket, const QString &peerAddress)
 {
-    const quint64 clientId = m_nextClientId++;
+    const quint64 clientId = m_nextClientId;
+    {
+        RecursiveMutexLocker locker(m_queueLock);
+        if (!locker.isLocked() || !admitConnection(clientId, peerAddress)) {
+            locker.unlock();
+            SocketApi::closeSocket(socket);
+            int leftOut = 0;
+            if (m_warnings.take(peerAddress, &leftOut))
+                qWarning().noquote().nospace()
+                    << "IOController: address " << peerAddress << " has " << MAX_CONNECTIONS_PER_ADDRESS
+                    << " connections and opened another: connection refused"
+                    << AddressWarnings::leftOutText(leftOut);
+            return false;
+        }
+    }
+    ++m_nextClientId;
     auto client = std::make_shared<ClientSocket>(this, peerAddress);
     {
         RecursiveMutexLocker locker(m_registryLock);
         if (!locker.isLocked()) {
             SocketApi::closeSocket(socket);
-            return;
+            RecursiveMutexLocker queueLocker(m_queueLock);
+            connectionGone(clientId);
+            return true;
         }
         m_clients[clientId] = client;
     }
@@ -300,9 +327,62 @@ void IOController::acceptClient(SocketApi::Handle socket, const QString &peerAdd
         // Without its threads it would never be read, nor noticed gone.
         removeClient(clientId);
     }
+    return true;
 }
 
-void IOController::setHandlerStartObserverForTesting(std::function<void(std::int64_t)> observer)
+bool IOController::admitConnection(quint64 clientId, const QString &address)
+{
+    if (!address.isEmpty()) {
+        int &count = m_connectionsAt[address];
+        if (count >= MAX_CONNECTIONS_PER_ADDRESS)
+            return false;
+        ++count;
+    }
+    m_addressOf[clientId] = address;
+    return true;
+}
+
+void IOController::connectionGone(quint64 clientId)
+{
+    const auto found = m_addressOf.find(clientId);
+    if (found == m_addressOf.end())
+        return;
+    const auto at = m_connectionsAt.find(found->second);
+    if (at != m_connectionsAt.end() && --at.value() <= 0)
+        m_connectionsAt.erase(at);
+    m_addressOf.erase(found);
+}
+
+int IOController::connectionsFrom(const QString &address) const
+{
+    RecursiveMutexLocker locker(m_queueLock);
+    return locker.isLocked() ? m_connectionsAt.value(address) : 0;
+}
+
+IOController::ClientQueue &IOController::queueOf(quint64 clientId)
+{
+    const auto found = m_queues.find(clientId);
+    if (found != m_queues.end())
+        return found->second;
+    ClientQueue &queue = m_queues[clientId];
+    const auto address = m_addressOf.find(clientId);
+    if (address != m_addressOf.end())
+        queue.address = address->second;
+    return queue;
+}
+
+void IOController::forgetIfIdle(quint64 clientId)
+{
+    const auto found = m_queues.find(clientId);
+    if (found == m_queues.end() || found->second.count > 0 || !found->second.waiting.empty())
+        return;
+    const auto at = m_addressQueues.find(found->second.address);
+    if (at != m_addressQueues.end() && at->count <= 0 && at->turns.empty())
+        m_addressQueues.erase(at);
+    m_queues.erase(found);
+}
+
+void IOController::setHandlerStartObserverForTesting(HandlerStartObserver observer)
 {
     m_startObserver = std::move(observer);
 }
@@ -314,24 +394,41 @@ bool IOController::enqueueHandler(BaseHandler *handler)
     std::unique_ptr<BaseHandler> owned(handler);
     // The handler keeps the id in 32 bits; ids stay far below 2^31.
     const quint64 clientId = quint32(handler->getClientId());
-    bool withinShare = false;
+    bool clientFull = false;
+    bool addressFull = false;
+    QString address;
     {
         // Its place is counted first, so that a connection past its share
         // has nothing of its flood kept by the listener either.
         RecursiveMutexLocker locker(m_queueLock);
         if (!locker.isLocked())
             return true;
-        int &count = m_handlersOf[clientId];
-        if (count < MAX_QUEUED_PER_CLIENT) {
-            ++count;
-            withinShare = true;
+        ClientQueue &queue = queueOf(clientId);
+        AddressQueue &at = m_addressQueues[queue.address];
+        address = queue.address;
+        clientFull = queue.count >= MAX_QUEUED_PER_CLIENT;
+        addressFull = !clientFull && !address.isEmpty() && at.count >= MAX_QUEUED_PER_ADDRESS;
+        if (clientFull || addressFull) {
+            forgetIfIdle(clientId);
+        } else {
+            ++queue.count;
+            ++at.count;
         }
     }
-    if (!withinShare) {
-        // Its connection stops reading at once: one line per connection.
-        qWarning().nospace() << "IOController: client " << clientId << " has "
-                             << MAX_QUEUED_PER_CLIENT
-                             << " handlers queued and sent another: connection closed";
+    if (clientFull || addressFull) {
+        // Its connection stops reading at once.
+        int leftOut = 0;
+        if (!m_warnings.take(address, &leftOut))
+            return false;
+        if (clientFull)
+            qWarning().noquote().nospace()
+                << "IOController: client " << clientId << " has " << MAX_QUEUED_PER_CLIENT
+                << " handlers queued and sent another: connection closed" << AddressWarnings::leftOutText(leftOut);
+        else
+            qWarning().noquote().nospace()
+                << "IOController: address " << address << " has " << MAX_QUEUED_PER_ADDRESS
+                << " handlers queued and client " << clientId
+                << " sent another: connection closed" << AddressWarnings::leftOutText(leftOut);
         return false;
     }
     // Outside the queue lock: the listener keeps what the message carries
@@ -356,7 +453,18 @@ bool IOController::enqueueHandler(BaseHandler *handler)
         RecursiveMutexLocker locker(m_queueLock);
         if (!locker.isLocked())
             return true;
-        m_handlerQueue.push_back(QueuedHandler{std::move(owned), token});
+        // Counted above, so its queue is there.
+        ClientQueue &queue = queueOf(clientId);
+        const bool hadTurn = !queue.waiting.empty();
+        queue.waiting.push_back(QueuedHandler{std::move(owned), token});
+        if (!hadTurn) {
+            AddressQueue &at = m_addressQueues[queue.address];
+            // An address joins the ring behind those already waiting: its
+            // first waiting message orders it.
+            if (at.turns.empty())
+                m_addressTurns.push_back(queue.address);
+            at.turns.push_back(clientId);
+        }
     }
     wakeQueue();
     return true;
@@ -370,7 +478,7 @@ void IOController::enqueueClientGone(quint64 clientId)
         if (!locker.isLocked())
             return;
         takeQueued(clientId, &dropped);
-        if (m_handlersOf.count(clientId) > 0)
+        if (m_queues.count(clientId) > 0)
             m_goneWaiting.insert(clientId);
         else
             m_goneReady.push_back(clientId);
@@ -382,22 +490,26 @@ void IOController::enqueueClientGone(quint64 clientId)
 void IOController::takeQueued(quint64 clientId,
                                  std::vector<std::unique_ptr<BaseHandler>> *dropped)
 {
-    const auto count = m_handlersOf.find(clientId);
-    if (count == m_handlersOf.end())
+    const auto found = m_queues.find(clientId);
+    if (found == m_queues.end())
         return;
-    std::deque<QueuedHandler> kept;
-    for (QueuedHandler &queued : m_handlerQueue) {
-        if (quint32(queued.handler->getClientId()) == clientId)
+    ClientQueue &queue = found->second;
+    if (!queue.waiting.empty()) {
+        AddressQueue &at = m_addressQueues[queue.address];
+        at.turns.erase(std::find(at.turns.begin(), at.turns.end(), clientId));
+        if (at.turns.empty())
+            m_addressTurns.erase(std::find(m_addressTurns.begin(), m_addressTurns.end(), queue.address));
+        const int count = int(queue.waiting.size());
+        for (QueuedHandler &queued : queue.waiting)
             dropped->push_back(std::move(queued.handler));
-        else
-            kept.push_back(std::move(queued));
+        queue.waiting.clear();
+        queue.count -= count;
+        at.count -= count;
     }
-    m_handlerQueue.swap(kept);
     // The one running, if any, is still counted: it releases the removal.
-    count->second -= int(dropped->size());
-    if (count->second > 0)
+    if (queue.count > 0)
         return;
-    m_handlersOf.erase(count);
+    forgetIfIdle(clientId);
     if (m_goneWaiting.erase(clientId) > 0)
         m_goneReady.push_back(clientId);
 }
@@ -445,13 +557,24 @@ bool IOController::takeGone(quint64 *clientId)
     return true;
 }
 
-IOController::QueuedHandler IOController::takeHandler()
+IOController::QueuedHandler IOController::takeHandler(QString *address)
 {
     RecursiveMutexLocker locker(m_queueLock);
-    if (!locker.isLocked() || m_handlerQueue.empty())
+    if (!locker.isLocked() || m_addressTurns.empty())
         return QueuedHandler();
-    QueuedHandler next = std::move(m_handlerQueue.front());
-    m_handlerQueue.pop_front();
+    *address = m_addressTurns.front();
+    m_addressTurns.pop_front();
+    AddressQueue &at = m_addressQueues[*address];
+    const quint64 clientId = at.turns.front();
+    at.turns.pop_front();
+    ClientQueue &queue = m_queues[clientId];
+    QueuedHandler next = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    // Each goes to the back of its ring while it has more waiting.
+    if (!queue.waiting.empty())
+        at.turns.push_back(clientId);
+    if (!at.turns.empty())
+        m_addressTurns.push_back(*address);
     return next;
 }
 
@@ -473,15 +596,16 @@ void IOController::processHandlerQueue()
             waitForWork(nextStartNs);
             continue;
         }
-        QueuedHandler next = takeHandler();
+        QString address;
+        QueuedHandler next = takeHandler(&address);
         if (!next.handler) {
             waitForWork(-1);
             continue;
         }
         nextStartNs = nowNs + QUEUE_CYCLE_MS * NS_PER_MS;
-        if (m_startObserver)
-            m_startObserver(nowNs);
         const quint64 clientId = quint32(next.handler->getClientId());
+        if (m_startObserver)
+            m_startObserver(nowNs, clientId, address);
         if (ClientConnectionListener *listener = m_connectionListener)
             listener->onHandlerStarting(clientId, next.token);
         next.handler->handle(clientId, next.handler->getMessage());
@@ -495,10 +619,13 @@ void IOController::handlerDone(quint64 clientId)
     RecursiveMutexLocker locker(m_queueLock);
     if (!locker.isLocked())
         return;
-    const auto found = m_handlersOf.find(clientId);
-    if (found == m_handlersOf.end() || --found->second > 0)
+    const auto found = m_queues.find(clientId);
+    if (found == m_queues.end())
         return;
-    m_handlersOf.erase(found);
+    --m_addressQueues[found->second.address].count;
+    if (--found->second.count > 0)
+        return;
+    forgetIfIdle(clientId);
     // Its last handler has run: a removal waiting for it may go now.
     if (m_goneWaiting.erase(clientId) > 0)
         m_goneReady.push_back(clientId);
@@ -567,6 +694,11 @@ void IOController::removeClient(quint64 clientId)
         if (found == m_clients.end() || found->second != client)
             return;
         m_clients.erase(found);
+    }
+    {
+        RecursiveMutexLocker locker(m_queueLock);
+        if (locker.isLocked())
+            connectionGone(clientId);
     }
     client.reset();
     // Right after it leaves the registry, so that whoever sees it gone finds

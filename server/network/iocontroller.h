@@ -4,8 +4,10 @@
 #include "platform/recursivemutex.h"
 #include "platform/socketapi.h"
 #include "platform/thread.h"
+#include "server/network/addresswarnings.h"
 #include "server/network/clientsocketowner.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,14 +33,29 @@ class ClientSocket;
 // sending to a terminal by id.
 //
 // Every handler runs on the one handler-queue thread: at most one per 16 ms
-// cycle, in arrival order across all terminals. The cycle is kept by
-// deadline, from one handler's start to the next, so a handler's own time is
-// not added to it; a late cycle is not made up by running two at once.
+// cycle. The cycle is kept by deadline, from one handler's start to the
+// next, so a handler's own time is not added to it; a late cycle is not made
+// up by running two at once.
 //
-// One connection holds at most MAX_QUEUED_PER_CLIENT handlers (queued or
-// running), so a peer that floods the port holds every other terminal back
-// by that many cycles at most: its frame past the limit closes it, with one
-// log line naming it. A closed or removed connection's queued handlers are
+// Turns by terminal address: the addresses with handlers waiting form a
+// ring, in the order each one's first waiting handler arrived; each cycle
+// serves the address at its head and puts it back at the tail while it has
+// more. Within an address its connections take turns the same way, and a
+// connection's handlers run in the order they arrived. So a terminal's
+// message waits at most one turn of each other address with messages
+// waiting, however much one machine sends, and two terminals idle until
+// then are served in the order their messages arrived. A machine that takes
+// many addresses gets a turn for each: the turns stop a broken machine, not
+// a deliberate one.
+//
+// What one address may hold is bounded, far above what a terminal uses:
+// MAX_CONNECTIONS_PER_ADDRESS connections (an accept past it is closed at
+// once) and MAX_QUEUED_PER_ADDRESS handlers queued or running; one
+// connection MAX_QUEUED_PER_CLIENT handlers. The connection whose frame
+// would pass a bound is closed before its message is kept; the log says so
+// once a minute at most for each address (an address the connection's peer
+// could not be told for is bounded per connection only). A closed or
+// removed connection's queued handlers are
 // dropped: an answer would go nowhere, and what its terminal told (a start,
 // a result) was kept by the connection listener when it arrived. A
 // terminal's removal once it has gone is no handler: it runs as soon as its
@@ -83,7 +100,8 @@ public:
     IOController();
     // Stops and joins every thread: the listener (woken by shutting its
     // socket down), the queue thread after its current handler, then every
-    // connection. Handlers still queued are destroyed without running.
+    // connection (all ended first, so none holds the others' joins up).
+    // Handlers still queued are destroyed without running.
     ~IOController();
 
     IOController(const IOController &) = delete;
@@ -106,28 +124,40 @@ public:
     // for their reply (admission, course list, review) and a start and a
     // result that need none: a handful at a time, also while the queue is
     // slow or a video transfer delays its replies (the video frames a peer
-    // sends are never queued). Far above that, and small enough that a
-    // flooding peer holds the others back 1.6 s at most.
+    // sends are never queued). Far above that.
     static const int MAX_QUEUED_PER_CLIENT = 100;
+    // A terminal machine holds one connection, a few while the server has
+    // not yet noticed the ones it left (a terminal switched off and on).
+    // This also bounds the database sessions one machine can hold.
+    static const int MAX_CONNECTIONS_PER_ADDRESS = 32;
+    // What one machine's connections may have queued or running together:
+    // two connections' full shares, forty times what a terminal queues.
+    static const int MAX_QUEUED_PER_ADDRESS = 200;
 
     // The queue owns the handler (and its message) from now on. Tells the
     // connection listener (onMessageArriving) on the caller's thread before
     // it queues it, and keeps the token the listener returns with it until
     // it hands it back (onHandlerStarting) just before the handler runs.
-    // False, with the handler destroyed, the listener not told and a warning
-    // naming the client, when its client already has MAX_QUEUED_PER_CLIENT
-    // handlers queued or running; false too, with the handler destroyed,
-    // when the listener ends the connection.
+    // False, with the handler destroyed and the listener not told, when its
+    // client already has MAX_QUEUED_PER_CLIENT handlers queued or running, or
+    // its address MAX_QUEUED_PER_ADDRESS (a warning names them, once a
+    // minute at most for each address); false too, with the handler
+    // destroyed, when the listener ends the connection.
     bool enqueueHandler(BaseHandler *handler) override;
     // Queued by a connection's receive thread when its terminal has gone (or
     // went past its limit): drops its queued handlers, and once the one
     // running (if any) is done, removes it.
     void enqueueClientGone(quint64 clientId) override;
 
-    // Tests of the pace: called on the queue thread with the steady-clock
-    // time (SteadyClock::nowNs) each handler starts at, just before it runs.
-    // Set before any handler is queued.
-    void setHandlerStartObserverForTesting(std::function<void(std::int64_t startNs)> observer);
+    // Tests of the pace and the turns: called on the queue thread with the
+    // steady-clock time (SteadyClock::nowNs) each handler starts at, its
+    // client and the client's address ("" for an id not accepted here),
+    // just before it runs. Set before any handler is queued.
+    using HandlerStartObserver =
+        std::function<void(std::int64_t startNs, quint64 clientId, const QString &address)>;
+    void setHandlerStartObserverForTesting(HandlerStartObserver observer);
+    // Connections registered from `address` now.
+    int connectionsFrom(const QString &address) const;
 
     // Frames the message into the connection's send buffer; never waits for
     // the socket. False for an id that is not registered or a message that
@@ -161,21 +191,50 @@ private:
         std::unique_ptr<BaseHandler> handler;
         quint64 token = 0;
     };
+    // A connection's handlers waiting, in arrival order, and how many it has
+    // queued or running (those whose listener is being told included).
+    struct ClientQueue
+    {
+        QString address;
+        std::deque<QueuedHandler> waiting;
+        int count = 0;
+    };
+    // An address's connections with handlers waiting, in turn, and how many
+    // handlers its connections have queued or running.
+    struct AddressQueue
+    {
+        std::deque<quint64> turns;
+        int count = 0;
+    };
 
     void listenLoop();
     bool openListenSocket();
     void acceptLoop();
-    void acceptClient(SocketApi::Handle socket, const QString &peerAddress);
+    // False when the connection was refused (its address holds as many as
+    // it may).
+    bool acceptClient(SocketApi::Handle socket, const QString &peerAddress);
+    // Under the queue lock: counts a connection from the address; false
+    // when the address has as many as it may.
+    bool admitConnection(quint64 clientId, const QString &address);
+    // Under the queue lock: the connection is no longer registered.
+    void connectionGone(quint64 clientId);
+    // Under the queue lock: the client's queue, made when it has none.
+    ClientQueue &queueOf(quint64 clientId);
+    // Under the queue lock: forgets the queues the client and its address
+    // no longer need.
+    void forgetIfIdle(quint64 clientId);
     void processHandlerQueue();
     // Under the queue lock: the next removal that may run now, or the next
     // handler once its cycle has come. False when neither.
     bool takeGone(quint64 *clientId);
-    QueuedHandler takeHandler();
+    // Under the queue lock: the handler whose turn has come, with its
+    // client's address.
+    QueuedHandler takeHandler(QString *address);
     // Counts the terminal's handler as run; releases a removal waiting for
     // its last one.
     void handlerDone(quint64 clientId);
     // Under the queue lock: takes the client's queued handlers out of the
-    // queue and its count, so that the caller destroys them after releasing
+    // queue and its counts, so that the caller destroys them after releasing
     // the lock.
     void takeQueued(quint64 clientId, std::vector<std::unique_ptr<BaseHandler>> *dropped);
     // Waits until the deadline (no deadline: -1) or until something is
@@ -198,14 +257,23 @@ private:
     std::atomic_int m_status{STATUS_NOT_STARTED};
     std::atomic_int m_error{0};
     std::atomic<ClientConnectionListener *> m_connectionListener{nullptr};
-    RecursiveMutex m_queueLock;
-    std::deque<QueuedHandler> m_handlerQueue;
-    // Handlers queued or running, by terminal; a gone terminal's removal
-    // waits in m_goneWaiting while it has any, then in m_goneReady.
-    std::unordered_map<quint64, int> m_handlersOf;
+    mutable RecursiveMutex m_queueLock;
+    // Under m_queueLock: the address of each registered connection, and the
+    // connections registered by address.
+    std::unordered_map<quint64, QString> m_addressOf;
+    QHash<QString, int> m_connectionsAt;
+    // Under m_queueLock: the queues of the clients with handlers queued or
+    // running, of their addresses, and the ring of addresses whose turn
+    // comes (each one there has a connection with a handler waiting).
+    std::unordered_map<quint64, ClientQueue> m_queues;
+    QHash<QString, AddressQueue> m_addressQueues;
+    std::deque<QString> m_addressTurns;
+    // A gone terminal's removal waits in m_goneWaiting while it has handlers
+    // queued or running, then in m_goneReady.
     std::unordered_set<quint64> m_goneWaiting;
     std::deque<quint64> m_goneReady;
-    std::function<void(std::int64_t)> m_startObserver;
+    AddressWarnings m_warnings;
+    HandlerStartObserver m_startObserver;
     // Wakes the queue thread from its wait for the next cycle.
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;

@@ -145,7 +145,7 @@ void TestTerminalArrivals::initTestCase()
     QCOMPARE(controller->isDbConnectionFailed(), 0);
     // Before any terminal sends anything.
     IOController::getInstance()->setHandlerStartObserverForTesting(
-        [](std::int64_t) { QueueHold::instance().handlerStarting(); });
+        [](std::int64_t, quint64, const QString &) { QueueHold::instance().handlerStarting(); });
     BusinessControllerClient *client = BusinessControllerClient::getInstance();
     connect(client, &BusinessControllerClient::notifyContestStartStored, this,
             [this](int id, const QString &) { stored(QString("start %1").arg(id)); }, Qt::DirectConnection);

@@ -6,6 +6,7 @@
 
 #include "platform/steadyclock.h"
 #include "platform/thread.h"
+#include "server/network/addresswarnings.h"
 #include "server/network/authenticationcheck.h"
 #include "server/network/clientconnectionlistener.h"
 #include "server/network/clientsocket.h"
@@ -484,6 +485,8 @@ struct LiveServer
     HandlerCounts markers;
     mutable std::mutex startsMutex;
     std::vector<std::int64_t> starts;
+    // The address of each handler's client, in the order they ran.
+    QStringList turns;
     std::unique_ptr<IOController> controller;
     quint16 port = 0;
 
@@ -496,12 +499,15 @@ struct LiveServer
             {
                 std::lock_guard<std::mutex> guard(startsMutex);
                 starts.clear();
+                turns.clear();
             }
             controller.reset(new IOController);
-            controller->setHandlerStartObserverForTesting([this](std::int64_t startNs) {
-                std::lock_guard<std::mutex> guard(startsMutex);
-                starts.push_back(startNs);
-            });
+            controller->setHandlerStartObserverForTesting(
+                [this](std::int64_t startNs, quint64, const QString &address) {
+                    std::lock_guard<std::mutex> guard(startsMutex);
+                    starts.push_back(startNs);
+                    turns << address;
+                });
             controller->setClientConnectionListener(&connections);
             TestBusiness::instance().reset(controller.get());
             port = WorkFolder::freePort();
@@ -525,6 +531,12 @@ struct LiveServer
     {
         std::lock_guard<std::mutex> guard(startsMutex);
         return starts;
+    }
+    // The addresses of the handlers run so far, in order.
+    QStringList handlerTurns() const
+    {
+        std::lock_guard<std::mutex> guard(startsMutex);
+        return turns;
     }
 
     // Waits until the queue has served what was queued before: a handler
@@ -629,6 +641,10 @@ private slots:
     void nonReadingTerminal();
     void clientIdsNeverReused();
     void peerAddressIsTheTerminals();
+    void peerTakesTurnsWithTerminal();
+    void addressBounds_data();
+    void addressBounds();
+    void addressWarningsOncePerMinute();
     void destroyWithTerminalsAndQueuedHandlers();
 };
 
@@ -861,7 +877,7 @@ void TestIOController::handlersPacedByDeadline()
     HandlerCounts counts;
     {
         IOController controller;
-        controller.setHandlerStartObserverForTesting([&](std::int64_t startNs) {
+        controller.setHandlerStartObserverForTesting([&](std::int64_t startNs, quint64, const QString &) {
             std::lock_guard<std::mutex> guard(mutex);
             starts.push_back(startNs);
         });
@@ -1394,6 +1410,181 @@ void TestIOController::peerAddressIsTheTerminals()
     QTRY_COMPARE(server.connections.accepted(), (QVector<quint64>{0, 1}));
     QCOMPARE(server.client(0)->peerAddress(), QStringLiteral("127.0.0.2"));
     QCOMPARE(server.client(1)->peerAddress(), QStringLiteral("127.0.0.3"));
+}
+
+// A peer address that floods the port from as many connections as it may,
+// each holding its share of the queue full, gets one turn in two while a
+// terminal from another address has a message waiting: the terminal's
+// admission, start and result each run within a turn or two of arriving.
+void TestIOController::peerTakesTurnsWithTerminal()
+{
+    const QString peerAddress = QStringLiteral("127.0.0.2");
+    LiveServer server;
+    QVERIFY(server.start());
+    TestTerminal genuine;
+    QVERIFY(server.connect(genuine));
+    QVERIFY2(genuine.handshake(), qPrintable(genuine.errorString()));
+    QTRY_COMPARE(server.connections.accepted(), QVector<quint64>{0});
+    QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().callsBy(0), QStringList{"answer"}, REPLY_TIMEOUT_MS);
+    // The turns run before each of the terminal's messages arrived.
+    std::mutex arrivalsMutex;
+    std::vector<int> arrivals;
+    server.connections.setArrivalHook([&](quint64 clientId, int) {
+        if (clientId != 0)
+            return;
+        const int ran = server.handlerTurns().size();
+        std::lock_guard<std::mutex> guard(arrivalsMutex);
+        arrivals.push_back(ran);
+    });
+
+    const QByteArray courses = TestTerminalFrame::encode(M::ContestName, M::contestNameRequest());
+    std::vector<std::unique_ptr<TestTerminal>> peer;
+    for (int i = 0; i < IOController::MAX_CONNECTIONS_PER_ADDRESS + 4; ++i) {
+        peer.emplace_back(new TestTerminal);
+        peer.back()->setSourceAddress(peerAddress);
+        QVERIFY(server.connect(*peer.back()));
+        // Each one kept holds its share; the address's bound closes those
+        // past it, and the connections past the bound are refused.
+        peer.back()->sendRaw(courses.repeated(IOController::MAX_QUEUED_PER_CLIENT));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.handlerTurns().count(peerAddress) > 0, REPLY_TIMEOUT_MS);
+    QVERIFY(server.controller->connectionsFrom(peerAddress) <= IOController::MAX_CONNECTIONS_PER_ADDRESS);
+
+    using F = TestTerminalFrame;
+    QVERIFY(genuine.sendRaw(enterFrame(7)));
+    const QString problem = expectEnterResponse(genuine, 7);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(genuine.sendRaw(F::encode(M::InfoConfirm, M::infoConfirm(true, 7, false))
+                            + F::encode(M::ContestResult, M::contestResult(30, 25, true, 7, "B2", "1,2"))));
+    const QStringList calls{"answer", "enter", "start", "result"};
+    QTRY_COMPARE_WITH_TIMEOUT(TestBusiness::instance().callsBy(0), calls, REPLY_TIMEOUT_MS);
+
+    const QStringList turns = server.handlerTurns();
+    std::vector<int> ranAt;
+    for (int i = 0; i < turns.size(); ++i) {
+        if (turns[i] == QStringLiteral("127.0.0.1"))
+            ranAt.push_back(i);
+    }
+    std::vector<int> arrived;
+    {
+        std::lock_guard<std::mutex> guard(arrivalsMutex);
+        arrived = arrivals;
+    }
+    // The handshake answer arrived before the hook was set.
+    QCOMPARE(int(ranAt.size()), 4);
+    QCOMPARE(int(arrived.size()), 3);
+    for (int k = 0; k < 3; ++k) {
+        // The peer's handler running as it arrived, and one turn of it;
+        // the terminal's own earlier messages come first in any order.
+        const int before = turns.mid(arrived[size_t(k)], ranAt[size_t(k + 1)] - arrived[size_t(k)]).count(peerAddress);
+        QVERIFY2(before <= 2, qPrintable(QStringLiteral("%1 of the peer's handlers ran before the terminal's %2")
+                                             .arg(before)
+                                             .arg(calls[k + 1])));
+    }
+    // The flood still waited when the terminal was done: its turns were
+    // not won by an empty queue.
+    QTRY_VERIFY_WITH_TIMEOUT(server.handlerTurns().mid(ranAt.back()).count(peerAddress) > 0, REPLY_TIMEOUT_MS);
+}
+
+void TestIOController::addressBounds_data()
+{
+    QTest::addColumn<bool>("connections");
+    QTest::newRow("connections past the address's bound") << true;
+    QTest::newRow("handlers past the address's bound") << false;
+}
+
+// A connection past its address's bound is refused, or closed before its
+// message is kept; the log says so once for the address; another address,
+// and the same once it holds less, are served as before.
+void TestIOController::addressBounds()
+{
+    QFETCH(bool, connections);
+    const QString peerAddress = QStringLiteral("127.0.0.2");
+    // Outlives the controller, whose queue thread reads it.
+    std::atomic_bool released{false};
+    LiveServer server;
+    QVERIFY(server.start());
+    WarningLog log;
+    std::vector<std::unique_ptr<TestTerminal>> peer;
+    const auto open = [&]() {
+        peer.emplace_back(new TestTerminal);
+        peer.back()->setSourceAddress(peerAddress);
+        return server.connect(*peer.back());
+    };
+    QString line;
+    if (connections) {
+        for (int i = 0; i < IOController::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
+            QVERIFY(open());
+            QVERIFY2(peer.back()->readChallenge(), qPrintable(peer.back()->errorString()));
+        }
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(open());
+            QVERIFY2(peer.back()->waitForClosed(REPLY_TIMEOUT_MS), qPrintable(peer.back()->errorString()));
+        }
+        QCOMPARE(int(server.connections.accepted().size()), IOController::MAX_CONNECTIONS_PER_ADDRESS);
+        QCOMPARE(server.controller->connectionsFrom(peerAddress), IOController::MAX_CONNECTIONS_PER_ADDRESS);
+        line = QStringLiteral("address %1 has %2 connections and opened another: connection refused")
+                   .arg(peerAddress)
+                   .arg(IOController::MAX_CONNECTIONS_PER_ADDRESS);
+        // One of them gone, another is taken.
+        peer.front()->close();
+        QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed().size(), 1, REPLY_TIMEOUT_MS);
+        QVERIFY(open());
+        QVERIFY2(peer.back()->readChallenge(), qPrintable(peer.back()->errorString()));
+    } else {
+        // Nothing runs meanwhile: every request is queued at once.
+        server.controller->enqueueHandler(new HoldingHandler(&released));
+        const QByteArray courses = TestTerminalFrame::encode(M::ContestName, M::contestNameRequest());
+        const int full = IOController::MAX_QUEUED_PER_ADDRESS / IOController::MAX_QUEUED_PER_CLIENT;
+        for (int i = 0; i < full + 2; ++i) {
+            QVERIFY(open());
+            QVERIFY(peer.back()->readChallenge());
+            QVERIFY(peer.back()->sendRaw(courses.repeated(IOController::MAX_QUEUED_PER_CLIENT)));
+            if (i < full) {
+                QTRY_COMPARE_WITH_TIMEOUT(server.connections.arrivedFrom(quint64(i)).size(),
+                                          IOController::MAX_QUEUED_PER_CLIENT, REPLY_TIMEOUT_MS);
+            } else {
+                QVERIFY2(peer.back()->waitForClosed(REPLY_TIMEOUT_MS), qPrintable(peer.back()->errorString()));
+                // Closed before its message was kept.
+                QVERIFY(server.connections.arrivedFrom(quint64(i)).isEmpty());
+            }
+        }
+        line = QStringLiteral("address %1 has %2 handlers queued and client %3 sent another")
+                   .arg(peerAddress)
+                   .arg(IOController::MAX_QUEUED_PER_ADDRESS)
+                   .arg(full);
+    }
+    QCOMPARE(log.count(line), 1);
+    QCOMPARE(log.count(QStringLiteral("address %1 has").arg(peerAddress)), 1);
+
+    TestTerminal other;
+    other.setSourceAddress(QStringLiteral("127.0.0.3"));
+    QVERIFY(server.connect(other));
+    QVERIFY2(other.handshake(), qPrintable(other.errorString()));
+    QVERIFY(other.sendRaw(enterFrame(5)));
+    released = true;
+    const QString problem = expectEnterResponse(other, 5);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestIOController::addressWarningsOncePerMinute()
+{
+    std::int64_t nowMs = 1000;
+    AddressWarnings warnings([&nowMs] { return nowMs; });
+    int leftOut = -1;
+    QVERIFY(warnings.take("127.0.0.2", &leftOut));
+    QCOMPARE(leftOut, 0);
+    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
+    QVERIFY(warnings.take("127.0.0.3", &leftOut));
+    nowMs += AddressWarnings::INTERVAL_MS - 1;
+    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
+    nowMs += 1;
+    QVERIFY(warnings.take("127.0.0.2", &leftOut));
+    QCOMPARE(leftOut, 2);
+    QCOMPARE(AddressWarnings::leftOutText(leftOut),
+             QStringLiteral(" (2 more for this address not logged since its last warning)"));
+    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
+    QCOMPARE(AddressWarnings::leftOutText(0), QString());
 }
 
 void TestIOController::clientIdsNeverReused()
