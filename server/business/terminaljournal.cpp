@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <unistd.h>
 
 namespace {
@@ -247,10 +248,28 @@ void TerminalJournal::insert(qint64 number, Pending pending)
     if (pending.where == Pending::InMemory)
         m_inMemory.insert(number);
     m_byEntry[pending.entryId].insert(number);
-    if (pending.connection != NO_CONNECTION)
-        m_heldBytes[pending.connection] += pending.length;
-    m_pendingBytes += pending.length;
+    m_byAddress[pending.address].insert(number);
+    hold(pending, pending.length);
     m_pending.emplace(number, std::move(pending));
+}
+
+void TerminalJournal::hold(const Pending &pending, qint64 change)
+{
+    m_pendingBytes += change;
+    if (pending.connection != NO_CONNECTION) {
+        const auto held = m_heldBytes.find(pending.connection);
+        if (held == m_heldBytes.end())
+            m_heldBytes.insert(pending.connection, change);
+        else if ((*held += change) <= 0)
+            m_heldBytes.erase(held);
+    }
+    if (!pending.address.isEmpty()) {
+        const auto held = m_addressBytes.find(pending.address);
+        if (held == m_addressBytes.end())
+            m_addressBytes.insert(pending.address, change);
+        else if ((*held += change) <= 0)
+            m_addressBytes.erase(held);
+    }
 }
 
 void TerminalJournal::erase(std::map<qint64, Pending>::iterator it)
@@ -264,12 +283,13 @@ void TerminalJournal::erase(std::map<qint64, Pending>::iterator it)
         if (entry->empty())
             m_byEntry.erase(entry);
     }
-    if (pending.connection != NO_CONNECTION) {
-        const auto held = m_heldBytes.find(pending.connection);
-        if (held != m_heldBytes.end() && (*held -= pending.length) <= 0)
-            m_heldBytes.erase(held);
+    const auto address = m_byAddress.find(pending.address);
+    if (address != m_byAddress.end()) {
+        address->erase(number);
+        if (address->empty())
+            m_byAddress.erase(address);
     }
-    m_pendingBytes -= pending.length;
+    hold(pending, -pending.length);
     m_pending.erase(it);
 }
 
@@ -345,7 +365,9 @@ bool TerminalJournal::open(const QString &path)
         m_next = 1;
         m_pending.clear();
         m_byEntry.clear();
+        m_byAddress.clear();
         m_heldBytes.clear();
+        m_addressBytes.clear();
         m_pendingBytes = 0;
         m_inMemory.clear();
         m_queue.clear();
@@ -659,10 +681,7 @@ bool TerminalJournal::compact(std::unique_lock<std::mutex> &locker)
             continue;
         }
         Pending &pending = it->second;
-        const int change = lengths[i] - pending.length;
-        m_pendingBytes += change;
-        if (pending.connection != NO_CONNECTION)
-            m_heldBytes[pending.connection] += change;
+        hold(pending, lengths[i] - pending.length);
         pending.where = Pending::InFile;
         pending.offset = offsets[i];
         pending.length = lengths[i];
@@ -686,12 +705,22 @@ TerminalJournal::Appended TerminalJournal::keep(Record &record, bool claimNow, b
     std::unique_lock<std::mutex> locker(m_lock);
     const qint64 length = QByteArray::number(m_next).size() + fields.size();
     const qint64 held = record.connection == NO_CONNECTION ? 0 : m_heldBytes.value(record.connection);
-    if (held + length > MAX_CONNECTION_BYTES || length > JournalFile::MAX_LINE_BYTES) {
+    const qint64 addressHeld = record.address.isEmpty() ? 0 : m_addressBytes.value(record.address);
+    const bool addressFull = addressHeld + length > MAX_ADDRESS_BYTES;
+    if (held + length > MAX_CONNECTION_BYTES || length > JournalFile::MAX_LINE_BYTES || addressFull) {
         locker.unlock();
-        qWarning().nospace() << "TerminalJournal: client " << record.connection << " has " << held
-                             << " bytes of starts and results still to be stored and sent " << length
-                             << " more (entry " << record.entryId << "): it is not kept, and the connection is "
-                             << "closed";
+        int leftOut = 0;
+        if (m_warnings.take(record.address, record.connection, &leftOut)) {
+            auto warning = qWarning().noquote().nospace();
+            warning << "TerminalJournal: ";
+            if (addressFull)
+                warning << "address " << record.address << " has " << addressHeld;
+            else
+                warning << "client " << record.connection << " has " << held;
+            warning << " bytes of starts and results still to be stored and client " << record.connection
+                    << " sent " << length << " more (entry " << record.entryId
+                    << "): it is not kept, and the connection is closed" << AddressWarnings::leftOutText(leftOut);
+        }
         appended.refused = true;
         return appended;
     }
@@ -700,6 +729,7 @@ TerminalJournal::Appended TerminalJournal::keep(Record &record, bool claimNow, b
     Pending pending;
     pending.entryId = record.entryId;
     pending.connection = record.connection;
+    pending.address = record.address;
     pending.line = QByteArray::number(record.number) + fields;
     pending.length = pending.line.size();
     pending.forHandler = forHandler;
@@ -773,6 +803,7 @@ TerminalJournal::Record TerminalJournal::readBack(const Copy &copy, const std::s
     }
     record.number = copy.number;
     record.connection = copy.connection;
+    record.address = copy.address;
     return record;
 }
 
@@ -786,7 +817,7 @@ TerminalJournal::Record TerminalJournal::record(qint64 number) const
         if (it == m_pending.end())
             return Record();
         const Pending &pending = it->second;
-        copy = Copy{number, pending.connection, pending.offset, pending.length, pending.line};
+        copy = Copy{number, pending.connection, pending.address, pending.offset, pending.length, pending.line};
         file = m_file;
     }
     return readBack(copy, file);
@@ -798,42 +829,76 @@ bool TerminalJournal::isHeld(const Pending &pending)
            || pending.where == Pending::Writing;
 }
 
-QList<TerminalJournal::Record> TerminalJournal::claimPending(int limit, qint64 after)
+QList<TerminalJournal::Record> TerminalJournal::claimPending(int limit, Passed *passed)
 {
+    Passed ownPassed;
+    if (passed == nullptr)
+        passed = &ownPassed;
     std::vector<Copy> copies;
     std::shared_ptr<JournalFile> file;
     {
         const std::lock_guard<std::mutex> locker(m_lock);
-        // By entry: no record of it before this number is held; 0 when one
-        // is (the entry's later records wait).
-        QHash<int, qint64> clearTo;
-        std::vector<Pending *> taken;
-        for (auto it = m_pending.upper_bound(after); it != m_pending.end(); ++it) {
-            const qint64 number = it->first;
-            Pending &pending = it->second;
-            if (isHeld(pending))
-                continue;
-            const auto clear = clearTo.constFind(pending.entryId);
-            if (clear != clearTo.constEnd() && clear.value() == 0)
-                continue;
-            // Only the records between the last one looked at and this one.
-            const std::set<qint64> &numbers = m_byEntry.find(pending.entryId).value();
-            bool held = false;
-            for (auto earlier = clear == clearTo.constEnd() ? numbers.begin() : numbers.upper_bound(clear.value());
-                 *earlier < number && !held; ++earlier)
-                held = isHeld(m_pending.at(*earlier));
-            clearTo.insert(pending.entryId, held ? 0 : number);
-            if (held)
-                continue;
-            taken.push_back(&pending);
-            copies.push_back(Copy{number, pending.connection, pending.offset, pending.length, pending.line});
-            if (limit > 0 && int(copies.size()) >= limit)
-                break;
+        // Each address with records not looked at yet, from its first one;
+        // the set is not changed while the lock is held.
+        struct Turn
+        {
+            QString address;
+            std::set<qint64>::const_iterator next;
+            std::set<qint64>::const_iterator end;
+        };
+        const auto turnOf = [&](const QString &address, Turn *turn) {
+            const auto found = m_byAddress.constFind(address);
+            if (found == m_byAddress.constEnd())
+                return false;
+            *turn = Turn{address, found->upper_bound(passed->upTo.value(address)), found->end()};
+            return turn->next != turn->end;
+        };
+        std::deque<Turn> turns;
+        QSet<QString> inRing;
+        Turn turn;
+        for (const QString &address : qAsConst(passed->ring)) {
+            if (turnOf(address, &turn)) {
+                turns.push_back(turn);
+                inRing.insert(address);
+            }
         }
-        // Claimed once all were looked at: those claimed here hold back
-        // none of the others.
-        for (Pending *pending : taken)
-            pending->claimed = true;
+        std::vector<Turn> joining;
+        for (auto it = m_byAddress.constBegin(); it != m_byAddress.constEnd(); ++it) {
+            if (!inRing.contains(it.key()) && turnOf(it.key(), &turn))
+                joining.push_back(turn);
+        }
+        std::sort(joining.begin(), joining.end(), [](const Turn &a, const Turn &b) { return *a.next < *b.next; });
+        turns.insert(turns.end(), joining.begin(), joining.end());
+        // By entry: the last of its records claimed here. Those claimed here
+        // hold back none of the others, but come in the entry's order.
+        QHash<int, qint64> takenTo;
+        while (!turns.empty() && (limit <= 0 || int(copies.size()) < limit)) {
+            turn = turns.front();
+            turns.pop_front();
+            while (turn.next != turn.end) {
+                const qint64 number = *turn.next++;
+                passed->upTo[turn.address] = number;
+                Pending &pending = m_pending.at(number);
+                if (isHeld(pending))
+                    continue;
+                // The first of its entry not claimed here: none before it is
+                // held, nor left for later.
+                const std::set<qint64> &numbers = m_byEntry.find(pending.entryId).value();
+                const auto taken = takenTo.constFind(pending.entryId);
+                if (*(taken == takenTo.constEnd() ? numbers.begin() : numbers.upper_bound(taken.value())) != number)
+                    continue;
+                takenTo.insert(pending.entryId, number);
+                pending.claimed = true;
+                copies.push_back(
+                    Copy{number, pending.connection, pending.address, pending.offset, pending.length, pending.line});
+                break;
+            }
+            if (turn.next != turn.end)
+                turns.push_back(turn);
+        }
+        passed->ring.clear();
+        for (const Turn &waiting : turns)
+            passed->ring << waiting.address;
         file = m_file;
     }
     // Read back without the lock: the file is only appended to, and one

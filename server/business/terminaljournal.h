@@ -3,6 +3,7 @@
 
 #include "platform/thread.h"
 #include "server/business/journalfile.h"
+#include "server/network/addresswarnings.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -68,6 +69,9 @@ public:
     // What one connection may have still to be stored, in bytes of its
     // records' lines: hundreds of times what a terminal keeps.
     static constexpr qint64 MAX_CONNECTION_BYTES = 4 * 1024 * 1024;
+    // What the connections from one terminal address may have still to be
+    // stored together; records without an address are not bounded by it.
+    static constexpr qint64 MAX_ADDRESS_BYTES = 16 * 1024 * 1024;
     // The writer tries a file it cannot open or write again this often.
     static constexpr int RETRY_MS = 1000;
     // The connection of a record read back from the file.
@@ -112,7 +116,8 @@ public:
         bool becameUnwritable = false;  // true on the first append that could not reach the
                                         // file since the journal was last writable (once per event)
         bool refused = false;           // not kept: its connection would pass
-                                        // MAX_CONNECTION_BYTES, and is to be closed
+                                        // MAX_CONNECTION_BYTES or its address
+                                        // MAX_ADDRESS_BYTES, and is to be closed
     };
 
     // `sync` syncs the file's data (fdatasync by default); suites count
@@ -158,11 +163,26 @@ public:
     // none.
     Record record(qint64 number) const;
 
-    // Claims, in arrival order, the records to be stored whose entry has no
-    // earlier record claimed by someone else or waiting for its handler; at
-    // most `limit` of them when it is positive, and only those numbered
-    // after `after`: a caller goes through what is kept a piece at a time.
-    QList<Record> claimPending(int limit = 0, qint64 after = 0);
+    // Where a caller going through what is kept a piece at a time has come
+    // to: the last record looked at, by address, and the addresses whose
+    // turn comes next, in order.
+    struct Passed
+    {
+        QHash<QString, qint64> upTo;
+        QStringList ring;
+    };
+    // Claims the records to be stored whose entry has no earlier record
+    // claimed by someone else, waiting for its handler, or not claimed
+    // before it here; at most `limit` of them when it is positive, and only
+    // those after what `passed` says was looked at (updated). Terminal
+    // addresses take turns, one record each, going on from where `passed`
+    // left the ring; an address new to it joins behind, in the order of its
+    // first record still to be stored. Records without an address (read
+    // back from the file) share one turn; an address's records come in
+    // arrival order.
+    // A record whose entry waits for an earlier one of another address is
+    // passed over until the next time through.
+    QList<Record> claimPending(int limit = 0, Passed *passed = nullptr);
     // Has the writer write what memory keeps (and open the file, if it can)
     // now, and returns once it tried.
     void writeKept();
@@ -190,6 +210,7 @@ private:
         };
         int entryId = 0;
         quint64 connection = NO_CONNECTION;
+        QString address;
         qint64 offset = 0;
         // Of its line, line end included.
         int length = 0;
@@ -204,6 +225,7 @@ private:
     {
         qint64 number = 0;
         quint64 connection = NO_CONNECTION;
+        QString address;
         qint64 offset = 0;
         int length = 0;
         QByteArray line;
@@ -235,6 +257,9 @@ private:
     // be (a file that could not be read and could not be set aside either).
     bool merge(Loaded &loaded, bool atStart);
     void insert(qint64 number, Pending pending);
+    // The bytes a pending record holds of its connection's and address's
+    // shares change by `change`.
+    void hold(const Pending &pending, qint64 change);
     void erase(std::map<qint64, Pending>::iterator it);
     // The file renamed to a name of its own; empty (errno set) when it
     // cannot be.
@@ -284,8 +309,12 @@ private:
     std::map<qint64, Pending> m_pending;
     // Their numbers by entry.
     QHash<int, std::set<qint64>> m_byEntry;
-    // The bytes of their lines by connection (by terminal address, in time).
+    // The bytes of their lines by connection and by terminal address.
     QHash<quint64, qint64> m_heldBytes;
+    QHash<QString, qint64> m_addressBytes;
+    // Their numbers by terminal address ("" for those without one).
+    QHash<QString, std::set<qint64>> m_byAddress;
+    AddressWarnings m_warnings;
     qint64 m_pendingBytes = 0;
     std::set<qint64> m_inMemory;
     std::vector<qint64> m_queue;

@@ -78,15 +78,15 @@ void TerminalJournalReplay::round()
     bool away = false;
     bool tried = false;
     QSet<int> heldBack;
-    qint64 after = 0;
-    // A piece at a time, in arrival order, to the end of what is kept.
+    TerminalJournal::Passed passed;
+    // A piece at a time, terminal addresses in turn, to the end of what is
+    // kept.
     while (!away && !m_thread.stopRequested()) {
-        const QList<TerminalJournal::Record> claimed = m_journal.claimPending(ROUND_RECORDS, after);
+        const QList<TerminalJournal::Record> claimed = m_journal.claimPending(ROUND_RECORDS, &passed);
         if (claimed.isEmpty())
             break;
         tried = true;
         for (const TerminalJournal::Record &record : claimed) {
-            after = record.number;
             // A later write of an entry never overtakes an earlier one.
             if (away || heldBack.contains(record.entryId) || m_thread.stopRequested()) {
                 m_journal.release(record.number);

@@ -14,7 +14,9 @@ class MySqlConnectionClient;
 
 // Stores what the terminals' journal holds, on a thread and a database
 // connection of its own: every INTERVAL_MS, and at once when woken. Each
-// round claims the records to be stored in arrival order, ROUND_RECORDS at a
+// round claims the records to be stored, terminal addresses in turn and each
+// address's in arrival order (so a machine that flooded the journal holds
+// back no other terminal's record by more than a turn), ROUND_RECORDS at a
 // time, tries each and finishes it (stored or refused for good) or gives it
 // back (kept); once the database cannot be reached the rest of the round is
 // given back, and a record kept for another cause holds back the later ones

@@ -13,11 +13,12 @@ AddressWarnings::AddressWarnings(Clock nowMs)
 {
 }
 
-bool AddressWarnings::take(const QString &address, int *leftOut)
+bool AddressWarnings::take(const QString &address, quint64 clientId, int *leftOut)
 {
+    const QString key = address.isEmpty() ? QStringLiteral("client %1").arg(clientId) : address;
     const std::int64_t nowMs = m_nowMs();
     const std::lock_guard<std::mutex> locker(m_lock);
-    const auto found = m_last.find(address);
+    const auto found = m_last.find(key);
     if (found != m_last.end() && nowMs - found->atMs < INTERVAL_MS) {
         ++found->leftOut;
         return false;
@@ -27,7 +28,7 @@ bool AddressWarnings::take(const QString &address, int *leftOut)
         for (auto it = m_last.begin(); it != m_last.end();)
             it = nowMs - it->atMs >= INTERVAL_MS ? m_last.erase(it) : std::next(it);
     }
-    m_last.insert(address, Last{nowMs, 0});
+    m_last.insert(key, Last{nowMs, 0});
     return true;
 }
 

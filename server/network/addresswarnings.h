@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,9 @@ public:
     explicit AddressWarnings(Clock nowMs = Clock());
 
     // Whether a warning about `address` is to be logged now. When it is,
-    // `leftOut` is the number not logged since the last one.
-    bool take(const QString &address, int *leftOut);
+    // `leftOut` is the number not logged since the last one. A connection
+    // whose address is not known ("") counts as an address of its own.
+    bool take(const QString &address, quint64 clientId, int *leftOut);
 
     // " (N more for this address not logged since its last warning)", or
     // nothing when none was left out: the end of the line logged.

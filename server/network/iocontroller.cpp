@@ -299,7 +299,7 @@ bool IOController::acceptClient(SocketApi::Handle socket, const QString &peerAdd
             locker.unlock();
             SocketApi::closeSocket(socket);
             int leftOut = 0;
-            if (m_warnings.take(peerAddress, &leftOut))
+            if (m_warnings.take(peerAddress, clientId, &leftOut))
                 qWarning().noquote().nospace()
                     << "IOController: address " << peerAddress << " has " << MAX_CONNECTIONS_PER_ADDRESS
                     << " connections and opened another: connection refused"
@@ -418,7 +418,7 @@ bool IOController::enqueueHandler(BaseHandler *handler)
     if (clientFull || addressFull) {
         // Its connection stops reading at once.
         int leftOut = 0;
-        if (!m_warnings.take(address, &leftOut))
+        if (!m_warnings.take(address, clientId, &leftOut))
             return false;
         if (clientFull)
             qWarning().noquote().nospace()

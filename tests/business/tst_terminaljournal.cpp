@@ -58,7 +58,8 @@ Record start(int entryId)
 }
 
 // A result whose answers are `bytes` long and begin with its entry.
-Record result(int entryId, int bytes, quint64 connection = TerminalJournal::NO_CONNECTION)
+Record result(int entryId, int bytes, quint64 connection = TerminalJournal::NO_CONNECTION,
+              const QString &address = QString())
 {
     Record record;
     record.kind = Record::Result;
@@ -67,6 +68,7 @@ Record result(int entryId, int bytes, quint64 connection = TerminalJournal::NO_C
     record.time = "2026-01-02 08:20:00";
     record.answers = QString::number(entryId).leftJustified(bytes, 'A');
     record.connection = connection;
+    record.address = address;
     return record;
 }
 
@@ -120,6 +122,8 @@ private slots:
     void unreadableFileSetAside();
     void onlyTheTemporaryRemoved();
     void connectionShareBounded();
+    void addressShareBounded();
+    void claimsAddressesInTurn();
     void concurrentTraffic();
 
 private:
@@ -725,6 +729,97 @@ void TestTerminalJournal::connectionShareBounded()
     QVERIFY(journal.append(tooLong, false).refused);
 }
 
+// The connections of one terminal address share a bound of their own: a
+// machine that opens many connections cannot fill the journal through them,
+// and another address's records, and those without one, are kept as before.
+void TestTerminalJournal::addressShareBounded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("terminal_journal.txt");
+    TerminalJournal journal;
+    QVERIFY(journal.open(path));
+    const QString peer = QStringLiteral("127.0.0.2");
+    const int answers = 600 * 1000;
+    Record probe = result(1, answers, 1, peer);
+    QVERIFY(!journal.append(probe, false).refused);
+    const qint64 line = QFileInfo(path).size();
+    const int fits = int(TerminalJournal::MAX_ADDRESS_BYTES / line);
+    // Each connection well within its own share.
+    const int perConnection = int(TerminalJournal::MAX_CONNECTION_BYTES / line) - 1;
+    for (int i = 1; i < fits; ++i) {
+        Record record = result(1 + i, answers, quint64(1 + i / perConnection), peer);
+        QVERIFY2(!journal.append(record, false).refused, qPrintable(QString::number(i)));
+    }
+    const quint64 fresh = quint64(1 + fits / perConnection + 1);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("address 127.0.0.2 has \\d+ bytes .* client %1 sent .* "
+                                                           "connection is closed$")
+                                                .arg(fresh)));
+    Record over = result(1000, answers, fresh, peer);
+    QVERIFY(journal.append(over, false).refused);
+    // Once a minute for the address: the next one is not logged.
+    Record again = result(1001, answers, fresh + 1, peer);
+    QVERIFY(journal.append(again, false).refused);
+    QCOMPARE(journal.pendingCount(), fits);
+
+    Record other = result(2000, answers, 500, QStringLiteral("127.0.0.1"));
+    QVERIFY(!journal.append(other, false).refused);
+    Record unowned = result(3000, answers);
+    QVERIFY(!journal.append(unowned, false).refused);
+}
+
+// The replay's claims take terminal addresses in turn, in the order of
+// each one's first record, so a machine's backlog holds another's record
+// back by one turn; an entry's records still come in their order.
+void TestTerminalJournal::claimsAddressesInTurn()
+{
+    QTemporaryDir dir;
+    TerminalJournal journal;
+    QVERIFY(journal.open(dir.filePath("terminal_journal.txt")));
+    const QString peer = QStringLiteral("127.0.0.2");
+    const QString genuine = QStringLiteral("127.0.0.1");
+    // entry, address; numbered 1 to 7 as kept.
+    const QVector<QPair<int, QString>> kept = {{1, peer},    {2, peer},     {3, peer},    {1, genuine},
+                                               {5, genuine}, {6, QString()}, {7, genuine}};
+    for (const auto &one : kept) {
+        Record record = result(one.first, 10, 1, one.second);
+        QVERIFY(!journal.append(record, false).refused);
+    }
+    const auto numbers = [](const QList<Record> &records) {
+        QVector<qint64> list;
+        for (const Record &record : records)
+            list << record.number;
+        return list;
+    };
+    TerminalJournal::Passed passed;
+    // The peer's first, then the terminal's (entry 1 after the peer's of
+    // it), then those without an address.
+    QCOMPARE(numbers(journal.claimPending(4, &passed)), (QVector<qint64>{1, 4, 6, 2}));
+    QCOMPARE(numbers(journal.claimPending(0, &passed)), (QVector<qint64>{5, 3, 7}));
+    QVERIFY(journal.claimPending(0, &passed).isEmpty());
+    const QList<Record> back = [&] {
+        journal.release(2);
+        journal.release(3);
+        TerminalJournal::Passed fresh;
+        return journal.claimPending(0, &fresh);
+    }();
+    QCOMPARE(numbers(back), (QVector<qint64>{2, 3}));
+    QCOMPARE(back.first().address, peer);
+
+    // A record whose entry waits for another address's earlier one is
+    // passed over this time through, and taken the next.
+    TerminalJournal second;
+    QVERIFY(second.open(dir.filePath("second.txt")));
+    for (const auto &one : QVector<QPair<int, QString>>{{5, genuine}, {6, peer}, {9, peer}, {9, genuine}}) {
+        Record record = result(one.first, 10, 1, one.second);
+        QVERIFY(!second.append(record, false).refused);
+    }
+    QCOMPARE(numbers(second.claimPending()), (QVector<qint64>{1, 2, 3}));
+    for (qint64 number : {1, 2, 3})
+        second.finish(number);
+    QCOMPARE(numbers(second.claimPending()), QVector<qint64>{4});
+}
+
 // Terminals' receive threads keep records while the handler claims them in
 // turn and the replay stores and gives back others, the file compacted
 // again and again meanwhile: every record read back is the one kept under
@@ -799,13 +894,12 @@ void TestTerminalJournal::concurrentTraffic()
     std::thread replay([&]() {
         while (!replayStops) {
             // As the replay's rounds go, a piece at a time.
-            qint64 after = 0;
+            TerminalJournal::Passed passed;
             QList<Record> claimed;
-            while (!(claimed = journal.claimPending(16, after)).isEmpty()) {
+            while (!(claimed = journal.claimPending(16, &passed)).isEmpty()) {
                 for (const Record &record : claimed) {
                     check(record);
                     handle(record.number);
-                    after = record.number;
                 }
             }
             QThread::msleep(2);

@@ -1572,19 +1572,23 @@ void TestIOController::addressWarningsOncePerMinute()
     std::int64_t nowMs = 1000;
     AddressWarnings warnings([&nowMs] { return nowMs; });
     int leftOut = -1;
-    QVERIFY(warnings.take("127.0.0.2", &leftOut));
+    QVERIFY(warnings.take("127.0.0.2", 0, &leftOut));
     QCOMPARE(leftOut, 0);
-    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
-    QVERIFY(warnings.take("127.0.0.3", &leftOut));
+    QVERIFY(!warnings.take("127.0.0.2", 0, &leftOut));
+    QVERIFY(warnings.take("127.0.0.3", 0, &leftOut));
     nowMs += AddressWarnings::INTERVAL_MS - 1;
-    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
+    QVERIFY(!warnings.take("127.0.0.2", 0, &leftOut));
     nowMs += 1;
-    QVERIFY(warnings.take("127.0.0.2", &leftOut));
+    QVERIFY(warnings.take("127.0.0.2", 0, &leftOut));
     QCOMPARE(leftOut, 2);
     QCOMPARE(AddressWarnings::leftOutText(leftOut),
              QStringLiteral(" (2 more for this address not logged since its last warning)"));
-    QVERIFY(!warnings.take("127.0.0.2", &leftOut));
+    QVERIFY(!warnings.take("127.0.0.2", 0, &leftOut));
     QCOMPARE(AddressWarnings::leftOutText(0), QString());
+    // Connections whose address is not known are not one machine.
+    QVERIFY(warnings.take(QString(), 1, &leftOut));
+    QVERIFY(warnings.take(QString(), 2, &leftOut));
+    QVERIFY(!warnings.take(QString(), 1, &leftOut));
 }
 
 void TestIOController::clientIdsNeverReused()
