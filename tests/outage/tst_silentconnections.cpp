@@ -1,16 +1,22 @@
 // Connections that never say a word (a port scan, a peer that hangs, a
 // flood) cost the server a socket each and no database session: with 1000 of
-// them (and 1200) under a desktop's soft limit of 1024 descriptors, which the
-// program raises to the hard limit, and with 200 of them
-// against a MariaDB at its default max_connections (151), a genuine terminal
-// is still admitted and its result stored, and root still logs in to the
-// database server. The program's account, as scripts/run makes it, may do
+// them (and 1200, from as many machines as that takes) under a desktop's
+// soft limit of 1024 descriptors, which the program raises to the hard
+// limit, and with 200 of them against a MariaDB at its default
+// max_connections (151), a genuine terminal is still admitted and its result
+// stored, and root still logs in to the database server. A peer that opens
+// 200 connections from one address, each sending a request before any
+// handshake, holds no more sessions than its address may hold connections;
+// and a peer that floods the port does not keep "quit" from ending the
+// program. The program's account, as scripts/run makes it, may do
 // what its statements do and nothing more, so it never takes the session
 // MariaDB keeps for an administrator.
 //
 // Against the real server process (orv-headless-server) and a MariaDB of the
 // suite's own that checks accounts.
 
+#include "server/network/iocontroller.h"
+#include "tests/support/floodingpeer.h"
 #include "tests/support/ownmariadb.h"
 #include "tests/support/provinceunitrows.h"
 #include "tests/support/serverprocess.h"
@@ -49,6 +55,40 @@ const char *const PROGRAM_PASSWORD = "prog-pass";
 const int MAX_CONNECTIONS = 151;
 // The server accepts one connection every 10 ms.
 const int ALL_ACCEPTED_WITHIN_MS = 120000;
+// A peer that stands for one broken machine.
+const char *const PEER_ADDRESS = "127.0.0.2";
+// The connections a flooding peer keeps full, or tries to.
+const int FLOOD_CONNECTIONS = 200;
+// How long the program may take to end once told, flood or not.
+const int END_WITHIN_MS = 60000;
+
+// A non-blocking connection to the loopback `port` from `source`; -1 when
+// the system refuses a socket.
+int openFrom(quint32 source, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(source);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0
+        || (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+quint32 loopback(const char *address)
+{
+    return ntohl(::inet_addr(address));
+}
 
 // Connections opened and then left silent; closed with the object.
 class SilentPeers
@@ -61,37 +101,49 @@ public:
     }
 
     // Opens `count` connections to the loopback `port` without waiting for
-    // them; false when the system refuses a socket.
-    bool open(int count, quint16 port)
+    // them, `perAddress` from each loopback address from 127.0.1.1 on, or
+    // all from `from`; false when the system refuses a socket.
+    bool open(int count, quint16 port, int perAddress, quint32 from = 0)
     {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (int i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            const quint32 source = from != 0 ? from : loopback("127.0.1.1") + quint32(i / perAddress);
+            const int fd = openFrom(source, port);
             if (fd < 0)
                 return false;
             m_fds.push_back(fd);
-            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-                && errno != EINPROGRESS)
+        }
+        return true;
+    }
+
+    // Sends the same bytes on every connection greeted.
+    bool sendToGreeted(const QByteArray &bytes)
+    {
+        for (size_t i = 0; i < m_fds.size(); ++i) {
+            if (m_greeted[i] && ::send(m_fds[i], bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL)
+                                    != bytes.size())
                 return false;
         }
         return true;
     }
 
+    // Connections the server closed before it greeted them.
+    int closed() const { return m_closed; }
+
     // Waits until the server has greeted every one of them (its challenge:
     // the connection is accepted and registered); the number greeted.
     int waitUntilGreeted(int timeoutMs)
     {
-        std::vector<bool> greeted(m_fds.size(), false);
+        std::vector<bool> &greeted = m_greeted;
+        greeted.assign(m_fds.size(), false);
+        std::vector<bool> closed(m_fds.size(), false);
+        m_closed = 0;
         int count = 0;
         const QDeadlineTimer deadline(timeoutMs);
-        while (count < int(m_fds.size()) && !deadline.hasExpired()) {
+        while (count + m_closed < int(m_fds.size()) && !deadline.hasExpired()) {
             std::vector<pollfd> waiting;
             std::vector<size_t> index;
             for (size_t i = 0; i < m_fds.size(); ++i) {
-                if (!greeted[i]) {
+                if (!greeted[i] && !closed[i]) {
                     waiting.push_back(pollfd{m_fds[i], POLLIN, 0});
                     index.push_back(i);
                 }
@@ -108,7 +160,8 @@ public:
                     greeted[index[k]] = true;
                     ++count;
                 } else {
-                    return count;
+                    closed[index[k]] = true;
+                    ++m_closed;
                 }
             }
         }
@@ -117,6 +170,8 @@ public:
 
 private:
     std::vector<int> m_fds;
+    std::vector<bool> m_greeted;
+    int m_closed = 0;
 };
 
 } // namespace
@@ -131,6 +186,8 @@ private slots:
 
     void genuineTerminalServed_data();
     void genuineTerminalServed();
+    void requestsBeforeHandshakeLeaveSessions();
+    void quitDuringFlood();
     void programAccountMayOnlyWhatItsStatementsDo_data();
     void programAccountMayOnlyWhatItsStatementsDo();
     void programAccountLeavesRootItsSession();
@@ -185,7 +242,8 @@ void TestSilentConnections::initTestCase()
         "('C1', 'Khóa một', 'D1', CURDATE(), 'Trung tâm Một', 2)",
         "INSERT INTO thisinh (IDThiSinh, HoTen, NgaySinh, SoCMT) VALUES (1, 'Nguyễn Văn A', '1990-05-17', '0123')",
         "INSERT INTO khoathi_thisinh (ID, IDKhoaHoc, IDThiSinh, SoBaoDanh, TrangThai, NoiDungSH, LoaiBang) VALUES "
-        "(1, 'C1', 1, '1', 0, '1', 'B2'), (2, 'C1', 1, '2', 0, '1', 'B2'), (3, 'C1', 1, '3', 0, '1', 'B2')",
+        "(1, 'C1', 1, '1', 0, '1', 'B2'), (2, 'C1', 1, '2', 0, '1', 'B2'), (3, 'C1', 1, '3', 0, '1', 'B2'), "
+        "(4, 'C1', 1, '4', 0, '1', 'B2')",
     };
     for (const QString &statement : seed)
         QVERIFY2(TestDb::exec(m_folder->mainAdmin(), statement), qPrintable(statement.left(80)));
@@ -239,6 +297,8 @@ void TestSilentConnections::genuineTerminalServed_data()
     QTest::addColumn<int>("silent");
     QTest::addColumn<int>("softLimit");
     QTest::addColumn<int>("entry");
+    // From as many machines as the connections take, each holding as many
+    // as one address may.
     QTest::newRow("1000 silent connections, ulimit -Sn 1024") << 1000 << 1024 << 1;
     // More sockets than the soft limit allows: the program raised it.
     QTest::newRow("1200 silent connections, ulimit -Sn 1024") << 1200 << 1024 << 3;
@@ -258,7 +318,7 @@ void TestSilentConnections::genuineTerminalServed()
     QVERIFY2(server.startUntilReady(ORV_HEADLESS_SERVER, &said), said.constData());
 
     SilentPeers peers;
-    QVERIFY(peers.open(silent, m_folder->port()));
+    QVERIFY(peers.open(silent, m_folder->port(), IOController::MAX_CONNECTIONS_PER_ADDRESS));
     QCOMPARE(peers.waitUntilGreeted(ALL_ACCEPTED_WITHIN_MS), silent);
     // Held by the server, and none of them holds a database session: the
     // operator's, the journal's and the theory-test database's only.
@@ -295,6 +355,63 @@ void TestSilentConnections::genuineTerminalServed()
 
     QVERIFY2(m_database.runAsRoot("SELECT 1", &error), qPrintable(error));
     server.endAsByHand(30000);
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+}
+
+// Each connection that asks for something before its handshake gets a
+// session; one address holds as many as it may hold connections, so a
+// machine that opens 200 leaves the database sessions for the others.
+void TestSilentConnections::requestsBeforeHandshakeLeaveSessions()
+{
+    ServerProcess server(m_folder->filePath("server.log"));
+    server.setWorkingDirectory(m_folder->path());
+    QByteArray said;
+    QVERIFY2(server.startUntilReady(ORV_HEADLESS_SERVER, &said), said.constData());
+
+    const int before = programSessions();
+    SilentPeers peers;
+    QVERIFY(peers.open(200, m_folder->port(), 0, loopback(PEER_ADDRESS)));
+    QCOMPARE(peers.waitUntilGreeted(ALL_ACCEPTED_WITHIN_MS), IOController::MAX_CONNECTIONS_PER_ADDRESS);
+    QCOMPARE(peers.closed(), 200 - IOController::MAX_CONNECTIONS_PER_ADDRESS);
+    QVERIFY(peers.sendToGreeted(TestTerminalFrame::encode(Messages::ContestName, Messages::contestNameRequest())));
+    // Each answered, each with its session.
+    QTRY_COMPARE_WITH_TIMEOUT(programSessions() - before, IOController::MAX_CONNECTIONS_PER_ADDRESS,
+                              ALL_ACCEPTED_WITHIN_MS);
+
+    TestTerminal terminal;
+    QVERIFY2(terminal.connectTo("127.0.0.1", m_folder->port()) && terminal.handshake(),
+             qPrintable(terminal.errorString()));
+    Messages::EnterResponseFields reply;
+    QString error;
+    QVERIFY2(TerminalSteps::enter(terminal, "C1", "4", &reply, &error), qPrintable(error));
+    QCOMPARE(reply.status, 0);
+    QCOMPARE(reply.entryId, 4);
+    QCOMPARE(programSessions() - before, IOController::MAX_CONNECTIONS_PER_ADDRESS + 1);
+
+    server.endAsByHand(END_WITHIN_MS);
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
+}
+
+// "quit" ends the program while a peer keeps 200 connections full (what one
+// connection may queue, less one) and reopens each one the program closes.
+void TestSilentConnections::quitDuringFlood()
+{
+    ServerProcess server(m_folder->filePath("server.log"));
+    server.setWorkingDirectory(m_folder->path());
+    QByteArray said;
+    QVERIFY2(server.startUntilReady(ORV_HEADLESS_SERVER, &said), said.constData());
+    {
+        FloodingPeer flood(loopback(PEER_ADDRESS), m_folder->port(), FLOOD_CONNECTIONS,
+                           IOController::MAX_QUEUED_PER_CLIENT - 1);
+        // Served and refused a while: the program has answered many of its
+        // requests, and gone through its connections again and again.
+        QTRY_VERIFY_WITH_TIMEOUT(flood.replies() > 50 && flood.rounds() > 20, ALL_ACCEPTED_WITHIN_MS);
+        server.write("quit\n");
+        // The hang guard: a program that does not end is killed, and fails.
+        QVERIFY2(server.waitForFinished(END_WITHIN_MS), "the program did not end within a minute of \"quit\"");
+    }
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
 }
