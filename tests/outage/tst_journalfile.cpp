@@ -4,7 +4,8 @@
 // emptied; a journal kept out at start takes the writes kept meanwhile once
 // it can; a file-size limit is a write error, not the program's end; and a
 // connection that keeps more than its share is closed, the others' records
-// still kept.
+// still kept, and so is a machine whose connections together keep more than
+// theirs, whose backlog then holds no other terminal's result back.
 
 #include "tests/support/outagefixture.h"
 #include "tests/support/terminalsteps.h"
@@ -69,6 +70,7 @@ private slots:
     void journalKeptOutAtStart();
     void fileSizeLimitCrossed();
     void connectionPastItsShareClosed();
+    void addressPastItsShareClosed();
 
 private:
     // Every start and result of `journal` is in the database, a result with
@@ -288,6 +290,8 @@ void TestJournalFile::connectionPastItsShareClosed()
                                  Messages::contestResult(scoreOf(flooding), 35, true, flooding, "C1", answers)))
         ++sent;
     QVERIFY2(peer.waitForClosed(STORED_WITHIN_MS), qPrintable(peer.errorString()));
+    // The program's standard error reaches its file through a pipe.
+    QVERIFY(waitForLog("connection is closed"));
     QCOMPARE(serverLog().count("connection is closed"), 1);
 
     sendResult(terminal, genuine, scoreOf(genuine));
@@ -300,6 +304,68 @@ void TestJournalFile::connectionPastItsShareClosed()
     // The peer's first result, kept before its connection passed its share.
     QVERIFY(waitForState(flooding, 2));
     QVERIFY(waitForJournalDone());
+}
+
+// A machine that spreads large results over many connections while the
+// database is away: closed once its address would keep more than its share;
+// a terminal from another address whose connection closes right after its
+// result (so that the journal's replay stores it) has it stored in its
+// turn, while most of the machine's records still wait.
+void TestJournalFile::addressPastItsShareClosed()
+{
+    const int genuine = 15;
+    // Entries that do not exist: each of the machine's records is refused,
+    // with a line naming it, when the replay comes to it.
+    const int firstMissing = 9001;
+    TestTerminal terminal;
+    admit(terminal, genuine, true);
+    stopDatabase();
+    // Results of some 200 KB in the journal's line: a connection keeps 21 of
+    // them, the address 85.
+    const QByteArray answers(60000, '\xff');
+    const int connections = 6;
+    const int perConnection = 15;
+    std::vector<std::unique_ptr<TestTerminal>> peer;
+    for (int c = 0; c < connections; ++c) {
+        peer.emplace_back(new TestTerminal);
+        peer.back()->setSourceAddress("127.0.0.2");
+        connectTerminal(*peer.back());
+        // The last ones fail once the program has closed the connection.
+        for (int i = 0; i < perConnection; ++i)
+            peer.back()->sendEncrypted(Messages::EncryptedContestResult,
+                                       Messages::contestResult(40, 35, true, firstMissing + c * perConnection + i,
+                                                               "C1", answers));
+    }
+    QVERIFY(waitForLog("address 127.0.0.2 has"));
+    QCOMPARE(serverLog().count("address 127.0.0.2 has"), 1);
+    const int kept = journal().count("\tRESULT\t9");
+    QVERIFY2(kept >= 80, qPrintable(QString::number(kept)));
+    // The machine goes (its handlers dropped): the replay stores what it
+    // kept. Once the terminal is answered, the program has seen it go.
+    for (auto &connection : peer)
+        connection->abort();
+    sync(terminal);
+
+    sendResult(terminal, genuine, scoreOf(genuine));
+    QTRY_VERIFY_WITH_TIMEOUT(journal().contains("\tRESULT\t" + QByteArray::number(genuine) + "\tC1\t"),
+                             STORED_WITHIN_MS);
+    terminal.close();
+    startDatabase();
+    QVERIFY(waitForState(genuine, 2));
+    QCOMPARE(entryField(genuine, "DiemMoPhong").toInt(), scoreOf(genuine));
+    verifyChecksum(genuine);
+    QVERIFY(waitForJournalDone());
+    // From the database's return on: the machine's records refused before
+    // the terminal's result was stored (the one result the database takes).
+    const QByteArray log = serverLog();
+    const int back = log.lastIndexOf("could not be reached");
+    const int storedAt = log.indexOf("update result success", back);
+    QVERIFY(back >= 0 && storedAt >= 0);
+    const int refusedBefore = log.mid(back, storedAt - back).count("there is no entry 9");
+    QVERIFY2(refusedBefore <= 2, qPrintable(QStringLiteral("%1 of the machine's %2 records were refused before the "
+                                                           "terminal's result was stored")
+                                                .arg(refusedBefore)
+                                                .arg(kept)));
 }
 
 ORV_TEST_MAIN_CORE(TestJournalFile)
