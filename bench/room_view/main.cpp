@@ -74,6 +74,8 @@ struct Terminal
 
     bool enter(quint16 port, int order)
     {
+        // Each terminal a machine of its own.
+        link.setSourceAddress(TestTerminal::machineAddress(order - 1));
         if (!link.connectTo("127.0.0.1", port, WAIT_MS) || !link.handshake(WAIT_MS))
             return fail("connect: " + link.errorString());
         if (!link.sendEncrypted(Messages::EncryptedContestEnter,

@@ -1,6 +1,9 @@
 // A room of terminals ending a session at once: N terminals connect
-// together, and each answers the handshake, has its candidate admitted,
-// starts and sends the result. Measures the time from the first connect to
+// together, each from a loopback address of its own as a machine of its own,
+// and each answers the handshake, has its candidate admitted, starts and
+// sends the result. With --flood, a broken machine (127.0.0.2) keeps 200
+// connections full of course-list requests meanwhile, from before the first
+// terminal connects to after the last result is stored. Measures the time from the first connect to
 // the last result stored (against the designed pace of one handler per
 // 16 ms, four per terminal), counts the results the database does not hold
 // and those whose checksum does not verify, and reports the server's peak
@@ -8,11 +11,12 @@
 // process of its own in a fresh working folder; the private database comes
 // from ORV_DB_HOST, ORV_DB_PORT, ORV_DB_USER and ORV_DB_PASS.
 //
-//   terminal_load [-n N]      N from 1 to 300, 100 by default
+//   terminal_load [-n N] [--flood]      N from 1 to 300, 100 by default
 
 #include "bench/benchroom.h"
 #include "connection/mysqlconnection.h"
 #include "server/business/resultchecksum.h"
+#include "tests/support/floodingpeer.h"
 #include "tests/support/testdb.h"
 #include "tests/support/testterminal.h"
 #include "tests/support/testterminalmessages.h"
@@ -49,10 +53,16 @@ const int HANDLERS_PER_TERMINAL = 4;
 const int HANDLER_CYCLE_MS = 16;
 // Terminals late in the queue wait for everyone ahead of them.
 const int WAIT_MS = 120000;
+// The flooding machine: as many connections as the peer kept, each
+// with what one connection may queue, less one.
+const char *const PEER_ADDRESS = "127.0.0.2";
+const int PEER_CONNECTIONS = 200;
+const int PEER_QUEUED = 99;
 
 // One terminal's part of the session; empty on success, else what failed.
 QString sitTest(TestTerminal &terminal, quint16 port, int order)
 {
+    terminal.setSourceAddress(TestTerminal::machineAddress(order - 1));
     if (!terminal.connectTo("127.0.0.1", port, WAIT_MS))
         return "connect: " + terminal.errorString();
     if (!terminal.handshake(WAIT_MS))
@@ -113,7 +123,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({{"n", "terminals"}, "Number of terminals (1 to 300).", "N",
                       QString::number(DEFAULT_TERMINALS)});
+    parser.addOption({"flood", "A broken machine keeps 200 connections full of requests meanwhile."});
     parser.process(app);
+    const bool flooded = parser.isSet("flood");
     bool isNumber = false;
     const int terminals = parser.value("n").toInt(&isNumber);
     if (!isNumber || terminals < 1 || terminals > MAX_TERMINALS) {
@@ -147,6 +159,17 @@ int main(int argc, char *argv[])
     }
     serverOutput.clear();
 
+    std::unique_ptr<FloodingPeer> peer;
+    if (flooded) {
+        peer.reset(new FloodingPeer(FloodingPeer::address(PEER_ADDRESS), folder.port(), PEER_CONNECTIONS, PEER_QUEUED));
+        // The flood holds the queue before the room comes: the program has
+        // answered it and closed what passed its bounds.
+        QElapsedTimer settling;
+        settling.start();
+        while ((peer->replies() < 20 || peer->closed() == 0) && settling.elapsed() < WAIT_MS)
+            QThread::msleep(10);
+    }
+
     std::vector<std::unique_ptr<TestTerminal>> room;
     std::vector<QString> failures(static_cast<size_t>(terminals));
     std::vector<std::thread> threads;
@@ -178,6 +201,9 @@ int main(int argc, char *argv[])
     for (auto &terminal : room)
         terminal->close();
     stored = BenchRoom::storedResults(db);
+    const int peerReplies = peer ? peer->replies() : 0;
+    const int peerClosed = peer ? peer->closed() : 0;
+    peer.reset();
 
     server.write("quit\n");
     server.closeWriteChannel();
@@ -194,7 +220,10 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "terminal %d: %s\n", i + 1, qPrintable(failures[size_t(i)]));
     }
 
-    std::printf("terminals: %d (each: handshake, admission, start, result)\n", terminals);
+    std::printf("terminals: %d (each: handshake, admission, start, result), each from its own address\n", terminals);
+    if (flooded)
+        std::printf("flooding machine %s: %d connections kept full, %d replies read, %d connections closed\n",
+                    PEER_ADDRESS, PEER_CONNECTIONS, peerReplies, peerClosed);
     if (wallMs >= 0)
         std::printf("wall time, first connect to last stored result: %lld ms\n", static_cast<long long>(wallMs));
     else

@@ -162,6 +162,7 @@ int main(int argc, char *argv[])
     std::vector<std::unique_ptr<Reader>> readers;
     for (int i = 0; i < terminalCount; ++i) {
         auto reader = std::make_unique<Reader>();
+        reader->terminal.setSourceAddress(TestTerminal::machineAddress(i));
         if (!reader->terminal.connectTo("127.0.0.1", port) || !reader->terminal.handshake()) {
             print("terminal " + QString::number(i) + ": " + reader->terminal.errorString());
             return 1;

@@ -19,6 +19,8 @@
 
 namespace {
 const int ACCEPT_PAUSE_MS = 10;
+// Addresses remembered before those that hold nothing are forgotten.
+const int FORGET_ADDRESSES_ABOVE = 4096;
 const int ACCEPT_RETRY_MS = 100;
 const std::int64_t NS_PER_MS = 1000000;
 
@@ -295,14 +297,22 @@ bool IOController::acceptClient(SocketApi::Handle socket, const QString &peerAdd
     const quint64 clientId = m_nextClientId;
     {
         RecursiveMutexLocker locker(m_queueLock);
-        if (!locker.isLocked() || !admitConnection(clientId, peerAddress)) {
+        const Admission admission = locker.isLocked() ? admitConnection(clientId, peerAddress) : Admission::TooMany;
+        if (admission != Admission::Admitted) {
             locker.unlock();
             SocketApi::closeSocket(socket);
             int leftOut = 0;
-            if (m_warnings.take(peerAddress, clientId, &leftOut))
+            if (!m_warnings.take(peerAddress, clientId, &leftOut))
+                return false;
+            if (admission == Admission::TooMany)
                 qWarning().noquote().nospace()
                     << "IOController: address " << peerAddress << " has " << MAX_CONNECTIONS_PER_ADDRESS
                     << " connections and opened another: connection refused"
+                    << AddressWarnings::leftOutText(leftOut);
+            else
+                qWarning().noquote().nospace()
+                    << "IOController: address " << peerAddress << " opened " << MAX_CONNECTIONS_PER_ADDRESS
+                    << " connections and more than one a second since: connection refused"
                     << AddressWarnings::leftOutText(leftOut);
             return false;
         }
@@ -330,16 +340,42 @@ bool IOController::acceptClient(SocketApi::Handle socket, const QString &peerAdd
     return true;
 }
 
-bool IOController::admitConnection(quint64 clientId, const QString &address)
+IOController::Admission IOController::admitConnection(quint64 clientId, const QString &address)
 {
     if (!address.isEmpty()) {
-        int &count = m_connectionsAt[address];
-        if (count >= MAX_CONNECTIONS_PER_ADDRESS)
-            return false;
-        ++count;
+        const std::int64_t nowNs = SteadyClock::nowNs();
+        const std::int64_t refillNs = ACCEPT_REFILL_MS * NS_PER_MS;
+        auto at = m_connectionsAt.find(address);
+        if (at == m_connectionsAt.end()) {
+            // A scan from many addresses leaves no lasting memory behind:
+            // those that hold nothing and may open a burst again go.
+            if (m_connectionsAt.size() > FORGET_ADDRESSES_ABOVE) {
+                for (auto it = m_connectionsAt.begin(); it != m_connectionsAt.end();)
+                    it = it->count == 0 && nowNs - it->refilledNs >= MAX_CONNECTIONS_PER_ADDRESS * refillNs
+                             ? m_connectionsAt.erase(it)
+                             : std::next(it);
+            }
+            at = m_connectionsAt.insert(address, AddressConnections{0, MAX_CONNECTIONS_PER_ADDRESS, nowNs});
+        }
+        AddressConnections &connections = at.value();
+        const std::int64_t refills = (nowNs - connections.refilledNs) / refillNs;
+        if (refills > 0) {
+            connections.openings = int(std::min<std::int64_t>(MAX_CONNECTIONS_PER_ADDRESS,
+                                                              connections.openings + refills));
+            connections.refilledNs += refills * refillNs;
+        }
+        if (connections.count >= MAX_CONNECTIONS_PER_ADDRESS)
+            return Admission::TooMany;
+        if (connections.openings == 0)
+            return Admission::TooFast;
+        // A full burst refills from its first opening on.
+        if (connections.openings == MAX_CONNECTIONS_PER_ADDRESS)
+            connections.refilledNs = nowNs;
+        --connections.openings;
+        ++connections.count;
     }
     m_addressOf[clientId] = address;
-    return true;
+    return Admission::Admitted;
 }
 
 void IOController::connectionGone(quint64 clientId)
@@ -348,15 +384,16 @@ void IOController::connectionGone(quint64 clientId)
     if (found == m_addressOf.end())
         return;
     const auto at = m_connectionsAt.find(found->second);
-    if (at != m_connectionsAt.end() && --at.value() <= 0)
-        m_connectionsAt.erase(at);
+    // Kept while it holds none: how fast it may open more is remembered.
+    if (at != m_connectionsAt.end())
+        --at->count;
     m_addressOf.erase(found);
 }
 
 int IOController::connectionsFrom(const QString &address) const
 {
     RecursiveMutexLocker locker(m_queueLock);
-    return locker.isLocked() ? m_connectionsAt.value(address) : 0;
+    return locker.isLocked() ? m_connectionsAt.value(address).count : 0;
 }
 
 IOController::ClientQueue &IOController::queueOf(quint64 clientId)

@@ -49,8 +49,9 @@ class ClientSocket;
 // a deliberate one.
 //
 // What one address may hold is bounded, far above what a terminal uses:
-// MAX_CONNECTIONS_PER_ADDRESS connections (an accept past it is closed at
-// once) and MAX_QUEUED_PER_ADDRESS handlers queued or running; one
+// MAX_CONNECTIONS_PER_ADDRESS connections, opened that many at once and then
+// one per ACCEPT_REFILL_MS (an accept past either is closed at once), and
+// MAX_QUEUED_PER_ADDRESS handlers queued or running; one
 // connection MAX_QUEUED_PER_CLIENT handlers. The connection whose frame
 // would pass a bound is closed before its message is kept; the log says so
 // once a minute at most for each address (an address the connection's peer
@@ -130,6 +131,11 @@ public:
     // not yet noticed the ones it left (a terminal switched off and on).
     // This also bounds the database sessions one machine can hold.
     static const int MAX_CONNECTIONS_PER_ADDRESS = 32;
+    // How often one address may open a connection once it has opened
+    // MAX_CONNECTIONS_PER_ADDRESS in a burst: a machine that reconnects as
+    // fast as its connections are closed does not take the listener's time
+    // (each connection accepted costs the others' accepts a pause).
+    static const int ACCEPT_REFILL_MS = 1000;
     // What one machine's connections may have queued or running together:
     // two connections' full shares, forty times what a terminal queues.
     static const int MAX_QUEUED_PER_ADDRESS = 200;
@@ -213,9 +219,10 @@ private:
     // False when the connection was refused (its address holds as many as
     // it may).
     bool acceptClient(SocketApi::Handle socket, const QString &peerAddress);
-    // Under the queue lock: counts a connection from the address; false
-    // when the address has as many as it may.
-    bool admitConnection(quint64 clientId, const QString &address);
+    enum class Admission { Admitted, TooMany, TooFast };
+    // Under the queue lock: counts a connection from the address, unless it
+    // has as many as it may, or opened them too fast.
+    Admission admitConnection(quint64 clientId, const QString &address);
     // Under the queue lock: the connection is no longer registered.
     void connectionGone(quint64 clientId);
     // Under the queue lock: the client's queue, made when it has none.
@@ -261,7 +268,14 @@ private:
     // Under m_queueLock: the address of each registered connection, and the
     // connections registered by address.
     std::unordered_map<quint64, QString> m_addressOf;
-    QHash<QString, int> m_connectionsAt;
+    struct AddressConnections
+    {
+        int count = 0;
+        // Connections it may open now, and when the last one was added.
+        int openings = MAX_CONNECTIONS_PER_ADDRESS;
+        std::int64_t refilledNs = 0;
+    };
+    QHash<QString, AddressConnections> m_connectionsAt;
     // Under m_queueLock: the queues of the clients with handlers queued or
     // running, of their addresses, and the ring of addresses whose turn
     // comes (each one there has a connection with a handler waiting).

@@ -518,6 +518,7 @@ void TestExamDay::twentyTerminalsConnect()
         const QSet<quint64> before = TerminalSteps::clientIds();
         m_terminals.emplace_back(new TestTerminal);
         TestTerminal &terminal = *m_terminals.back();
+        terminal.setSourceAddress(TestTerminal::machineAddress(i));
         QVERIFY2(terminal.connectTo("127.0.0.1", m_folder->port()) && terminal.handshake(),
                  qPrintable(terminal.errorString()));
         QTRY_COMPARE(TerminalSteps::clientIds().size(), before.size() + 1);

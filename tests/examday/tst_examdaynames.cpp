@@ -338,6 +338,7 @@ void TestExamDayNames::everyCandidateSits()
     for (const Sitting &course : m_courses) {
         m_terminals.emplace_back(new TestTerminal);
         TestTerminal &terminal = *m_terminals.back();
+        terminal.setSourceAddress(TestTerminal::machineAddress(int(m_terminals.size()) - 1));
         QVERIFY2(terminal.connectTo("127.0.0.1", m_folder->port()) && terminal.handshake(),
                  qPrintable(terminal.errorString()));
         Messages::EnterResponseFields reply;

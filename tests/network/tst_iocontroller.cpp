@@ -1526,11 +1526,20 @@ void TestIOController::addressBounds()
         line = QStringLiteral("address %1 has %2 connections and opened another: connection refused")
                    .arg(peerAddress)
                    .arg(IOController::MAX_CONNECTIONS_PER_ADDRESS);
-        // One of them gone, another is taken.
+        // One of them gone, another is taken once a second has given the
+        // address an opening again (its burst is spent).
         peer.front()->close();
         QTRY_COMPARE_WITH_TIMEOUT(server.connections.removed().size(), 1, REPLY_TIMEOUT_MS);
-        QVERIFY(open());
-        QVERIFY2(peer.back()->readChallenge(), qPrintable(peer.back()->errorString()));
+        QElapsedTimer waited;
+        waited.start();
+        bool taken = false;
+        while (!taken && waited.elapsed() < REPLY_TIMEOUT_MS) {
+            QVERIFY(open());
+            taken = peer.back()->readChallenge();
+            if (!taken)
+                SteadyClock::sleepMs(50);
+        }
+        QVERIFY(taken);
     } else {
         // Nothing runs meanwhile: every request is queued at once.
         server.controller->enqueueHandler(new HoldingHandler(&released));

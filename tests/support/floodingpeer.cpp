@@ -18,10 +18,15 @@ namespace {
 
 // The server's first frame: its handshake challenge, no reply.
 const int CHALLENGE_TYPE = 10;
+// A connection the server closed is opened again this much later: often
+// enough to stay at the server's bounds, not so often that the peer only
+// measures how fast the server refuses.
+const std::chrono::milliseconds REOPEN_AFTER{1000};
 
 struct Connection
 {
     int fd = -1;
+    std::chrono::steady_clock::time_point closedAt;
     int outstanding = 0;
     QByteArray received;
     // Requests counted as sent whose bytes the socket has not taken yet.
@@ -82,6 +87,8 @@ void FloodingPeer::run(quint32 source, quint16 port, int connections, int queued
     while (!m_stop) {
         for (Connection &connection : all) {
             if (connection.fd < 0) {
+                if (std::chrono::steady_clock::now() - connection.closedAt < REOPEN_AFTER)
+                    continue;
                 connection = Connection();
                 connection.fd = openFrom(source, port);
                 if (connection.fd < 0)
@@ -116,6 +123,7 @@ void FloodingPeer::run(quint32 source, quint16 port, int connections, int queued
             if (gone) {
                 ::close(connection.fd);
                 connection.fd = -1;
+                connection.closedAt = std::chrono::steady_clock::now();
                 ++m_closed;
             }
         }

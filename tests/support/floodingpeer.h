@@ -5,7 +5,8 @@
 // address it keeps `connections` connections open, each with `queued`
 // course-list requests waiting (sent without a handshake, topped up as the
 // replies come, which it reads and drops), and opens again each one the
-// server closes or refuses. On a thread of its own until the object goes.
+// server closes or refuses, a tenth of a second later. On a thread of its
+// own until the object goes.
 
 #include <QtGlobal>
 

@@ -54,6 +54,12 @@ void TestTerminal::setSourceAddress(const QString &address)
     m_sourceAddress = address;
 }
 
+QString TestTerminal::machineAddress(int index)
+{
+    const int perBlock = 250;
+    return QStringLiteral("127.0.%1.%2").arg(index / perBlock).arg(3 + index % perBlock);
+}
+
 bool TestTerminal::connectTo(const QString &host, quint16 port, int timeoutMs)
 {
     close();

@@ -33,6 +33,10 @@ public:
     // test can stand for terminals on several machines. Empty: the system's
     // choice.
     void setSourceAddress(const QString &address);
+    // The source address of the index-th (from 0) of many terminals that
+    // stand for as many machines: 127.0.0.3 on, then 127.0.1.3 on, and so
+    // on, leaving 127.0.0.1 to a lone terminal and 127.0.0.2 to a peer.
+    static QString machineAddress(int index);
     bool connectTo(const QString &host, quint16 port, int timeoutMs = REPLY_TIMEOUT_MS);
     bool isConnected() const;
     // Orderly close (FIN).
