@@ -36,9 +36,7 @@
 #include <memory>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -62,34 +60,6 @@ const int FLOOD_CONNECTIONS = 200;
 // How long the program may take to end once told, flood or not.
 const int END_WITHIN_MS = 60000;
 
-// A non-blocking connection to the loopback `port` from `source`; -1 when
-// the system refuses a socket.
-int openFrom(quint32 source, quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(source);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0
-        || (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-            && errno != EINPROGRESS)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-quint32 loopback(const char *address)
-{
-    return ntohl(::inet_addr(address));
-}
-
 // Connections opened and then left silent; closed with the object.
 class SilentPeers
 {
@@ -106,8 +76,8 @@ public:
     bool open(int count, quint16 port, int perAddress, quint32 from = 0)
     {
         for (int i = 0; i < count; ++i) {
-            const quint32 source = from != 0 ? from : loopback("127.0.1.1") + quint32(i / perAddress);
-            const int fd = openFrom(source, port);
+            const quint32 source = from != 0 ? from : FloodingPeer::address("127.0.1.1") + quint32(i / perAddress);
+            const int fd = FloodingPeer::connectFrom(source, port);
             if (fd < 0)
                 return false;
             m_fds.push_back(fd);
@@ -371,7 +341,7 @@ void TestSilentConnections::requestsBeforeHandshakeLeaveSessions()
 
     const int before = programSessions();
     SilentPeers peers;
-    QVERIFY(peers.open(200, m_folder->port(), 0, loopback(PEER_ADDRESS)));
+    QVERIFY(peers.open(200, m_folder->port(), 0, FloodingPeer::address(PEER_ADDRESS)));
     QCOMPARE(peers.waitUntilGreeted(ALL_ACCEPTED_WITHIN_MS), IOController::MAX_CONNECTIONS_PER_ADDRESS);
     QCOMPARE(peers.closed(), 200 - IOController::MAX_CONNECTIONS_PER_ADDRESS);
     QVERIFY(peers.sendToGreeted(TestTerminalFrame::encode(Messages::ContestName, Messages::contestNameRequest())));
@@ -403,7 +373,7 @@ void TestSilentConnections::quitDuringFlood()
     QByteArray said;
     QVERIFY2(server.startUntilReady(ORV_HEADLESS_SERVER, &said), said.constData());
     {
-        FloodingPeer flood(loopback(PEER_ADDRESS), m_folder->port(), FLOOD_CONNECTIONS,
+        FloodingPeer flood(FloodingPeer::address(PEER_ADDRESS), m_folder->port(), FLOOD_CONNECTIONS,
                            IOController::MAX_QUEUED_PER_CLIENT - 1);
         // Served and refused a while: the program has answered many of its
         // requests, and gone through its connections again and again.

@@ -33,7 +33,25 @@ struct Connection
     QByteArray unsent;
 };
 
-int openFrom(quint32 source, quint16 port)
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN || errno == EINPROGRESS;
+}
+
+} // namespace
+
+FloodingPeer::FloodingPeer(quint32 source, quint16 port, int connections, int queued)
+{
+    m_thread = std::thread([=] { run(source, port, connections, queued); });
+}
+
+FloodingPeer::~FloodingPeer()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+int FloodingPeer::connectFrom(quint32 source, quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -54,24 +72,6 @@ int openFrom(quint32 source, quint16 port)
     return fd;
 }
 
-bool wouldBlock()
-{
-    return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN || errno == EINPROGRESS;
-}
-
-} // namespace
-
-FloodingPeer::FloodingPeer(quint32 source, quint16 port, int connections, int queued)
-{
-    m_thread = std::thread([=] { run(source, port, connections, queued); });
-}
-
-FloodingPeer::~FloodingPeer()
-{
-    m_stop = true;
-    m_thread.join();
-}
-
 quint32 FloodingPeer::address(const char *text)
 {
     in_addr address{};
@@ -90,7 +90,7 @@ void FloodingPeer::run(quint32 source, quint16 port, int connections, int queued
                 if (std::chrono::steady_clock::now() - connection.closedAt < REOPEN_AFTER)
                     continue;
                 connection = Connection();
-                connection.fd = openFrom(source, port);
+                connection.fd = connectFrom(source, port);
                 if (connection.fd < 0)
                     continue;
             }

@@ -33,6 +33,9 @@ public:
 
     // The address in host order, 0 for text that is none.
     static quint32 address(const char *text);
+    // A non-blocking connection to the loopback `port` leaving from
+    // `source` (host order), being made; -1 when the system refuses it.
+    static int connectFrom(quint32 source, quint16 port);
 
 private:
     void run(quint32 source, quint16 port, int connections, int queued);
