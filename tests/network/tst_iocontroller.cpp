@@ -1163,6 +1163,7 @@ void TestIOController::junkPeerHoldsNoOneBack()
     LiveServer server;
     QVERIFY(server.start());
     TestTerminal flooder;
+    flooder.setSourceAddress(QStringLiteral("127.0.0.2"));
     QVERIFY(server.connect(flooder));
     TestTerminal admitted;
     QVERIFY(server.connect(admitted));
