@@ -486,7 +486,7 @@ struct LiveServer
     mutable std::mutex startsMutex;
     std::vector<std::int64_t> starts;
     // The address of each handler's client, in the order they ran.
-    QStringList turns;
+    std::vector<QString> turns;
     std::unique_ptr<IOController> controller;
     quint16 port = 0;
 
@@ -506,7 +506,7 @@ struct LiveServer
                 [this](std::int64_t startNs, quint64, const QString &address) {
                     std::lock_guard<std::mutex> guard(startsMutex);
                     starts.push_back(startNs);
-                    turns << address;
+                    turns.push_back(address);
                 });
             controller->setClientConnectionListener(&connections);
             TestBusiness::instance().reset(controller.get());
@@ -532,11 +532,15 @@ struct LiveServer
         std::lock_guard<std::mutex> guard(startsMutex);
         return starts;
     }
-    // The addresses of the handlers run so far, in order.
+    // The addresses of the handlers run so far, in order. A list of its
+    // own: one implicitly shared with the queue thread's appends would race.
     QStringList handlerTurns() const
     {
         std::lock_guard<std::mutex> guard(startsMutex);
-        return turns;
+        QStringList copy;
+        for (const QString &address : turns)
+            copy << QString(address.constData(), address.size());
+        return copy;
     }
 
     // Waits until the queue has served what was queued before: a handler
