@@ -104,7 +104,13 @@ QByteArray TerminalJournal::encode(const Record &record)
             for (const QString &sitting : record.sittings)
                 sittings << text(sitting);
             fields << sittings.join(',');
+        } else if (!record.address.isEmpty()) {
+            // No start time reads "-": the result of a terminal that
+            // reconnected.
+            fields << "-";
         }
+        if (!record.address.isEmpty())
+            fields << text(record.address);
     }
     return fields.join('\t') + '\n';
 }
@@ -140,7 +146,7 @@ bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
         record->time = untext(fields[3]);
         return toInt(fields[2], &record->entryId);
     }
-    if (fields[1] == "RESULT" && (fields.size() == 9 || fields.size() == 10)) {
+    if (fields[1] == "RESULT" && fields.size() >= 9 && fields.size() <= 11) {
         record->kind = Record::Result;
         record->courseCode = untext(fields[3]);
         record->time = untext(fields[4]);
@@ -148,11 +154,14 @@ bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
         record->answers = untext(fields[8]);
         // An older version wrote the field only with the one sitting it
         // knew, and no field for a result of a terminal that reconnected.
-        record->ownStarts = fields.size() == 10;
-        for (const QByteArray &sitting : fields.value(9).split(',')) {
-            if (!sitting.isEmpty())
-                record->sittings << untext(sitting);
+        record->ownStarts = fields.size() >= 10 && fields[9] != "-";
+        if (record->ownStarts) {
+            for (const QByteArray &sitting : fields[9].split(',')) {
+                if (!sitting.isEmpty())
+                    record->sittings << untext(sitting);
+            }
         }
+        record->address = untext(fields.value(10));
         return toInt(fields[2], &record->entryId) && toInt(fields[5], &record->score)
                && toInt(fields[6], &record->passMark);
     }
@@ -166,7 +175,7 @@ bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *num
     int size = line.size();
     if (size > 0 && line.at(size - 1) == '\r')
         --size;
-    const int MAX_FIELDS = 10;
+    const int MAX_FIELDS = 11;
     int starts[MAX_FIELDS + 1];
     int fields = 1;
     starts[0] = 0;
@@ -195,7 +204,7 @@ bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *num
         return fields == 4 && toInt(field(2), entryId);
     if (kind == "START")
         return (fields == 4 || fields == 5) && toInt(field(2), entryId);
-    return kind == "RESULT" && (fields == 9 || fields == 10) && toInt(field(2), entryId)
+    return kind == "RESULT" && fields >= 9 && fields <= 11 && toInt(field(2), entryId)
            && toInt(field(5), &value) && toInt(field(6), &value);
 }
 

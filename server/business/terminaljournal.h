@@ -23,16 +23,17 @@
 // record a line:
 //
 //   <number> START <entry> <arrival time> [<address>]
-//   <number> RESULT <entry> <course> <arrival time> <score> <pass mark> <passed 0/1> <answers> [<sittings>]
+//   <number> RESULT <entry> <course> <arrival time> <score> <pass mark> <passed 0/1> <answers> [<sittings>
+//            [<address>]]
 //   <number> RESET <entry> <stamp>
 //   <number> DONE
 //
 // fields separated by a tab, texts percent-encoded (printable ASCII but '%'
 // kept as it is, every other byte escaped, so no text holds a tab or a line
 // end); the sittings are start times separated by commas, the field present
-// (also empty) only when the result's connection sent a start of its entry;
-// a start's address is its terminal's network address (an older version
-// wrote no field). A reset the operator made, with the stamp its entry's
+// (also empty) only when the result's connection sent a start of its entry,
+// else "-" when the address follows. The address is the terminal's network
+// address, written when known (an older version wrote none). A reset the operator made, with the stamp its entry's
 // history takes, has its place in the order of the records: those of its
 // entry numbered before it came before it. It is kept while an earlier
 // record of its entry is, and done once the records before it are.

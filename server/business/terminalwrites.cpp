@@ -634,7 +634,7 @@ bool TerminalWrites::inItsSitting(const Record &record, const MySqlConnectionCli
     const QDateTime arrived = QDateTime::fromString(record.time, "yyyy-MM-dd hh:mm:ss");
     if (order == ResetOrder::Unknown && basis.lastReset.isValid() && basis.lastReset > arrived) {
         warnRefused(record, course, orderNumber,
-                    QStringLiteral("the entry was reset at %1, elsewhere, after it arrived")
+                    QStringLiteral("the entry was reset at %1, elsewhere, after its result arrived")
                         .arg(basis.lastReset.toString("yyyy-MM-dd hh:mm:ss")));
         return false;
     }
