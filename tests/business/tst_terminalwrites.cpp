@@ -8,6 +8,7 @@
 #include "server/business/terminalwrites.h"
 #include "tests/support/testmain.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -128,6 +129,7 @@ private slots:
     void storedOnce_data();
     void storedOnce();
     void keptWhileTheDatabaseIsAway();
+    void seventeenStartsKeepTheSittingTaken();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,6 +236,59 @@ void TestTerminalWrites::keptWhileTheDatabaseIsAway()
     QCOMPARE(database.stored().size(), 1);
     QCOMPARE(told.lines().count("start 31"), 1);
     QVERIFY(!DatabaseStatus::instance()->isAway());
+}
+
+// Seventeen starts of one entry, a second apart, kept while the database is
+// away, then the result: the database takes the first start and refuses the
+// others (the entry is in the examination); the result still names the
+// sitting the first one began, past the bound on the sittings it keeps.
+void TestTerminalWrites::seventeenStartsKeepTheSittingTaken()
+{
+    const auto replayDb = std::make_shared<MySqlConnectionClient>();
+    std::mutex lock;
+    QString taken;
+    QList<Record> results;
+    TerminalWrites writes(*DatabaseStatus::instance(), [replayDb]() { return replayDb; },
+                          [&](MySqlConnectionClient *, const Record &record) {
+                              const std::lock_guard<std::mutex> locker(lock);
+                              if (record.kind == Record::Result) {
+                                  results << record;
+                                  return TerminalWrites::Written(Outcome::Stored, record.courseCode);
+                              }
+                              if (taken.isEmpty()) {
+                                  taken = record.time;
+                                  return TerminalWrites::Written(Outcome::Stored, QString());
+                              }
+                              TerminalWrites::Written repeated(Outcome::Refused, QString());
+                              repeated.repeated = true;
+                              return repeated;
+                          });
+    QDateTime clock(QDate(2026, 1, 2), QTime(8, 0, 0));
+    writes.setClock([&clock]() {
+        clock = clock.addSecs(1);
+        return clock.toString("yyyy-MM-dd hh:mm:ss");
+    });
+    QVERIFY(writes.openJournal(m_dir->filePath("terminal_journal.txt")));
+    DatabaseStatus::instance()->reportLost();
+    for (int start = 0; start < TerminalWrites::MAX_SITTINGS + 1; ++start) {
+        const quint64 token = writes.startArrived(TERMINAL, ENTRY, admitted());
+        writes.handlerStarting(TERMINAL, token);
+        writes.storeStart(Connection(), TERMINAL, ENTRY, admitted());
+    }
+    const quint64 token = writes.resultArrived(TERMINAL, sent(40), admitted());
+    writes.handlerStarting(TERMINAL, token);
+    writes.storeResult(Connection(), TERMINAL, sent(40), admitted());
+
+    DatabaseStatus::instance()->reportFound();
+    writes.startReplay();
+    QTRY_COMPARE_WITH_TIMEOUT(writes.pendingWrites(), 0, WAIT_MS);
+    writes.stopReplay();
+    const std::lock_guard<std::mutex> locker(lock);
+    QCOMPARE(taken, QString("2026-01-02 08:00:01"));
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results[0].ownStarts);
+    QCOMPARE(results[0].sittings.size(), TerminalWrites::MAX_SITTINGS);
+    QCOMPARE(results[0].sittings.first(), taken);
 }
 
 ORV_TEST_MAIN_CORE(TestTerminalWrites)
