@@ -323,6 +323,9 @@ void TerminalWrites::storeKept(const Connection &db, quint64 clientId, const Rec
 TerminalWrites::Outcome TerminalWrites::replayed(MySqlConnectionClient *db, const Record &record)
 {
     const Outcome outcome = store(db, NO_TERMINAL, record);
+    // A reset tried no statement: it tells nothing of the database.
+    if (record.kind == Record::Reset)
+        return outcome;
     // The replay's round goes on by the outcome; the terminals follow it.
     if (outcome == Outcome::Unreachable) {
         m_status.reportLost();
