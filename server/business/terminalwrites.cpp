@@ -394,7 +394,9 @@ bool TerminalWrites::possiblyTried(const Record &record) const
 void TerminalWrites::startTaken(const Record &record)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
-    m_sittings.insert(record.entryId, Sitting{record.time, record.number, record.address});
+    // Its own copy of the time: the one told to the window is freed there.
+    m_sittings.insert(record.entryId,
+                      Sitting{QString(record.time.constData(), record.time.size()), record.number, record.address});
     m_repeatedStarts.remove(record.entryId);
     const auto connection = m_starts.find(record.connection);
     if (connection == m_starts.end() || !connection->contains(record.entryId))
