@@ -200,11 +200,11 @@ void TerminalWrites::resetDone(qint64 number)
     if (number == 0)
         return;
     // Done now unless an earlier write of its entry still waits: the
-    // replay then takes it in its turn.
+    // replay then takes it in its turn. Either way the later writes of the
+    // entry may go now.
     if (m_journal.claimForHandler(number))
         m_journal.finish(number);
-    else
-        m_replay.wake();
+    m_replay.wake();
 }
 
 void TerminalWrites::dropToReplay(const QList<qint64> &numbers)

@@ -130,6 +130,8 @@ private slots:
     void storedOnce();
     void keptWhileTheDatabaseIsAway();
     void seventeenStartsKeepTheSittingTaken();
+    void resetTakesItsPlace_data();
+    void resetTakesItsPlace();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -289,6 +291,58 @@ void TestTerminalWrites::seventeenStartsKeepTheSittingTaken()
     QVERIFY(results[0].ownStarts);
     QCOMPARE(results[0].sittings.size(), TerminalWrites::MAX_SITTINGS);
     QCOMPARE(results[0].sittings.first(), taken);
+}
+
+void TestTerminalWrites::resetTakesItsPlace_data()
+{
+    QTest::addColumn<bool>("earlierKept");
+    QTest::newRow("nothing of the entry kept") << false;
+    QTest::newRow("a start kept before it") << true;
+}
+
+// A reset takes its place among the writes of its entry: those after it wait
+// until the database was tried for it, one kept before it goes first, and
+// no store ever sees the reset.
+void TestTerminalWrites::resetTakesItsPlace()
+{
+    QFETCH(bool, earlierKept);
+    const auto terminalDb = std::make_shared<MySqlConnectionClient>();
+    const auto replayDb = std::make_shared<MySqlConnectionClient>();
+    FakeDatabase database;
+    TerminalWrites writes(*DatabaseStatus::instance(), [replayDb]() { return replayDb; }, database.store());
+    QVERIFY(writes.openJournal(m_dir->filePath("terminal_journal.txt")));
+    writes.startReplay();
+    if (earlierKept) {
+        const quint64 token = writes.startArrived(TERMINAL, ENTRY, admitted());
+        writes.handlerStarting(TERMINAL, token);
+        // No session: the replay's.
+        database.setDown(true);
+        writes.storeStart(Connection(), TERMINAL, ENTRY, admitted());
+        QTRY_VERIFY_WITH_TIMEOUT(!database.tries().isEmpty(), WAIT_MS);
+    }
+
+    const qint64 reset = writes.resetMade(ENTRY, QStringLiteral("02/01/2026 08:10:00"));
+    QVERIFY(reset > 0);
+    const quint64 token = writes.startArrived(TERMINAL + 1, ENTRY, admitted());
+    writes.handlerStarting(TERMINAL + 1, token);
+    writes.storeStart(terminalDb, TERMINAL + 1, ENTRY, admitted());
+    // Behind the reset, which is still held: not tried.
+    const int triedBefore = database.tries().size();
+    QCOMPARE(writes.pendingWrites(), earlierKept ? 3 : 2);
+
+    database.setDown(false);
+    DatabaseStatus::instance()->reportFound();
+    writes.resetDone(reset);
+    QTRY_COMPARE_WITH_TIMEOUT(writes.pendingWrites(), 0, WAIT_MS);
+    writes.stopReplay();
+    const QList<FakeDatabase::Try> tries = database.tries();
+    QCOMPARE(tries.size(), triedBefore + (earlierKept ? 2 : 1));
+    for (const FakeDatabase::Try &attempt : tries)
+        QCOMPARE(attempt.record.kind, Record::Start);
+    // In their order: the one kept before the reset first.
+    QCOMPARE(tries.last().record.connection, TERMINAL + 1);
+    if (earlierKept)
+        QCOMPARE(tries[tries.size() - 2].record.connection, TERMINAL);
 }
 
 ORV_TEST_MAIN_CORE(TestTerminalWrites)
