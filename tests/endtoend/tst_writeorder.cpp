@@ -68,7 +68,7 @@ private:
     QDateTime m_frozen;
 };
 
-// The warnings the server logged, from whichever thread.
+// The warnings and info lines the server logged, from whichever thread.
 class Warnings
 {
 public:
@@ -86,7 +86,7 @@ public:
         instance().m_previous(type, context, text);
     }
     void install() { m_previous = qInstallMessageHandler(&Warnings::handler); }
-    // The lines logged since the last take() that hold every part.
+    // The lines logged since the last clear() that hold every part.
     QStringList matching(const QStringList &parts) const
     {
         const std::lock_guard<std::mutex> locker(m_lock);
