@@ -32,13 +32,16 @@ namespace {
 
 // The stalled terminal left out because its wait ran out, as logged.
 std::atomic_int waitsRunOut{0};
-QtMessageHandler testHandler = nullptr;
+// Set before the handler that reads it is installed: a thread that logs
+// at once must find it.
+std::atomic<QtMessageHandler> testHandler{nullptr};
 
 void countWaitsRunOut(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message.contains(QLatin1String("took none of its data")))
         ++waitsRunOut;
-    testHandler(type, context, message);
+    if (const QtMessageHandler next = testHandler.load())
+        next(type, context, message);
 }
 
 } // namespace
@@ -122,7 +125,8 @@ void TestVideoSyncStop::sigtermDuringTheWaitEndsTheProgram()
     });
     // Should the signal never come, the loop still ends, with another status.
     QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(2); });
-    testHandler = qInstallMessageHandler(countWaitsRunOut);
+    testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(countWaitsRunOut);
     const int status = QApplication::exec();
     const bool boxShown = window.findChild<CustomerBox *>()->isVisible();
     // The connections' threads joined, as the program's end does.
