@@ -28,6 +28,8 @@ Setting readSetting()
         setting.fault = FaultPoint::KillAfter;
     else if (fault == "lose-reply")
         setting.fault = FaultPoint::LoseReply;
+    else if (fault == "lose-commit")
+        setting.fault = FaultPoint::LoseCommit;
     else if (fault == "fail")
         setting.fault = FaultPoint::Fail;
     setting.statement = text.mid(at + 1);

@@ -13,6 +13,9 @@
 //   kill-after   ... just after it ran (an autocommitted write is stored)
 //   lose-reply   the statement runs, then its reply counts as lost with the
 //                connection: the query helper reopens and runs it again
+//   lose-commit  the statement runs (an autocommitted write is stored), then
+//                the call fails as a database that cannot be reached would,
+//                without running it again
 //   fail         the statement does not run and fails as a database that
 //                cannot be reached would
 //
@@ -20,7 +23,7 @@
 class FaultPoint
 {
 public:
-    enum Fault { None, KillBefore, KillAfter, LoseReply, Fail };
+    enum Fault { None, KillBefore, KillAfter, LoseReply, LoseCommit, Fail };
 
     // The fault set for statement `name`, once (at the n-th call for that
     // name when one is set): None at every other call.

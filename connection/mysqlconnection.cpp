@@ -676,6 +676,12 @@ bool MySqlConnection::removeContestantInfo(int id, const QString &course)
 
 bool MySqlConnection::resetContestantResult(int id, const QString &course, const QString &reason)
 {
+    return resetContestantResult(id, course, reason, QDateTime::currentDateTime());
+}
+
+bool MySqlConnection::resetContestantResult(int id, const QString &course, const QString &reason,
+                                            const QDateTime &stamp)
+{
     const std::lock_guard<std::recursive_mutex> locker(m_mutex);
     QString note;
     {
@@ -688,7 +694,7 @@ bool MySqlConnection::resetContestantResult(int id, const QString &course, const
             note = query.value("GhiChu").toString();
     }
 
-    const QString item = QDateTime::currentDateTime().toString(QLatin1String(RESET_TIME_FORMAT)) + "#" + reason;
+    const QString item = stamp.toString(QLatin1String(RESET_TIME_FORMAT)) + "#" + reason;
     QString newNote = note.isEmpty() ? item : note + ";" + item;
     // The history keeps to 255 characters by starting over; a single item
     // longer than that is still kept whole.

@@ -11,6 +11,7 @@
 #include "records/student.h"
 #include "records/unit.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -92,6 +93,9 @@ public:
     bool removeContestantInfo(int id, const QString &course);
     // Clears the simulation result and adds the reset to the entry's history.
     bool resetContestantResult(int id, const QString &course, const QString &reason);
+    // As above, the history's item stamped with `stamp` (the caller keeps
+    // the same text elsewhere).
+    bool resetContestantResult(int id, const QString &course, const QString &reason, const QDateTime &stamp);
     bool updateKetQuaSHLyThuyet(int id, const QString &ketQuaSHLyThuyet);
     bool insertNguoiLX(Student student);
     // Writes the person as insertNguoiLX does and returns the new row's

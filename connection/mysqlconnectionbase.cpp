@@ -22,14 +22,20 @@ QString MySqlConnectionBase::resultTimeText(const QVariant &value)
 
 QDateTime MySqlConnectionBase::lastResetTime(const QString &history)
 {
+    const QString stamp = lastResetStamp(history);
+    return stamp.isEmpty() ? QDateTime() : QDateTime::fromString(stamp, QLatin1String(RESET_TIME_FORMAT));
+}
+
+QString MySqlConnectionBase::lastResetStamp(const QString &history)
+{
     // A reason may hold ';' itself: an item starts only where a stamp and
     // its '#' follow the separator.
     static const QRegularExpression item(
         QStringLiteral("(?:^|;)(\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2})#"));
-    QDateTime last;
+    QString last;
     QRegularExpressionMatchIterator items = item.globalMatch(history);
     while (items.hasNext())
-        last = QDateTime::fromString(items.next().captured(1), QLatin1String(RESET_TIME_FORMAT));
+        last = items.next().captured(1);
     return last;
 }
 

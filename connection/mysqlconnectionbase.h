@@ -53,6 +53,9 @@ public:
     // ';'. The time of the last one; invalid when there is none.
     static constexpr const char *RESET_TIME_FORMAT = "dd/MM/yyyy hh:mm:ss";
     static QDateTime lastResetTime(const QString &history);
+    // The stamp of the last item as the history holds it; empty when there
+    // is none.
+    static QString lastResetStamp(const QString &history);
 
 protected:
     // Fills a result sheet from `entry`, a query positioned on the entry's

@@ -161,32 +161,52 @@ ReportInfo *MySqlConnectionClient::getPrintDetail(int id, const QString &idKhoaH
 bool MySqlConnectionClient::updateContestStart(int id, const QString &startTime, int state,
                                                SqlQuery::Failure *failure)
 {
+    return updateContestStart(id, startTime, state, failure, ResetOrderOf(), nullptr);
+}
+
+bool MySqlConnectionClient::updateContestStart(int id, const QString &startTime, int state,
+                                               SqlQuery::Failure *failure, const ResetOrderOf &resetOrder,
+                                               StartFound *found)
+{
     const std::lock_guard<std::recursive_mutex> locker(m_mutex);
     const QDateTime arrived = QDateTime::fromString(startTime, "yyyy-MM-dd hh:mm:ss");
+    StartFound unused;
+    StartFound &entry = found ? *found : unused;
+    entry = StartFound();
     bool ranAgain = false;
     // A reset by the operator's connection may come between the read and
     // the write: the write takes the history it was read with only, and a
     // history that changed meanwhile is read again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         SqlQuery read(m_db, "MySqlConnectionClient::updateContestStart (read)",
-                      "SELECT TrangThai, ThoiGianBatDauThi, GhiChu FROM khoathi_thisinh WHERE ID = :ID");
+                      "SELECT TrangThai, ThoiGianBatDauThi, GhiChu, IDKhoaHoc, SoBaoDanh FROM khoathi_thisinh "
+                      "WHERE ID = :ID");
         read.bind(":ID", id);
-        const bool found = read.exec() && read.next();
+        const bool readOk = read.exec() && read.next();
         tell(failure, read);
-        if (!found)
+        if (!readOk)
             return false;
-        const int current = read.value("TrangThai").toInt();
-        if (current != 0) {
+        entry.found = true;
+        entry.state = read.value("TrangThai").toInt();
+        const QDateTime started = read.value("ThoiGianBatDauThi").toDateTime();
+        entry.startTime = started.isValid() ? started.toString("yyyy-MM-dd hh:mm:ss") : QString();
+        entry.courseCode = read.value("IDKhoaHoc").toString();
+        entry.orderNumber = read.value("SoBaoDanh").toString();
+        entry.resetAfter = false;
+        if (entry.state != 0) {
             // The first run of the write took it before its reply was lost.
-            return ranAgain && current == state
-                   && read.value("ThoiGianBatDauThi").toDateTime().toString("yyyy-MM-dd hh:mm:ss") == startTime;
+            return ranAgain && entry.state == state && entry.startTime == startTime;
         }
         const QString history = read.value("GhiChu").toString();
+        const QString stamp = lastResetStamp(history);
+        const ResetOrder order = stamp.isEmpty() || !resetOrder ? ResetOrder::Unknown : resetOrder(stamp);
         const QDateTime reset = lastResetTime(history);
-        if (reset.isValid() && reset > arrived) {
+        if (order == ResetOrder::After
+            || (order == ResetOrder::Unknown && reset.isValid() && reset > arrived)) {
             qInfo().noquote() << "MySqlConnectionClient::updateContestStart: entry" << id << "was reset at"
                               << reset.toString("yyyy-MM-dd hh:mm:ss") << ", after its start arrived at"
                               << startTime << ": it is not marked as started";
+            entry.resetAfter = true;
             return false;
         }
         // Only an entry that has not started: moving a finished one back
@@ -264,6 +284,8 @@ MySqlConnectionClient::ResultBasis MySqlConnectionClient::readResultBasis(int id
         basis.startTime = start.toString("yyyy-MM-dd hh:mm:ss");
     basis.attempts = query.value("ChiTietThi").toInt();
     basis.lastReset = lastResetTime(query.value("GhiChu").toString());
+    basis.lastResetStamp = lastResetStamp(query.value("GhiChu").toString());
+    basis.orderNumber = query.value("SoBaoDanh").toString();
     readIdentity(query, &basis.identity);
     return basis;
 }
@@ -327,7 +349,8 @@ MySqlConnectionClient::StoredResult MySqlConnectionClient::readStoredResult(int 
 {
     const std::lock_guard<std::recursive_mutex> locker(m_mutex);
     SqlQuery query(m_db, "MySqlConnectionClient::readStoredResult",
-                   "SELECT TrangThai, ThoiGianKetThucThi, DiemMoPhong, TraLoiMoPhong FROM khoathi_thisinh "
+                   "SELECT TrangThai, ThoiGianKetThucThi, DiemMoPhong, TraLoiMoPhong, CheckSumKQMP, KetQuaMoPhong, "
+                   "ChiTietThi FROM khoathi_thisinh "
                    "WHERE ID = :ID");
     query.bind(":ID", id);
     query.exec();
@@ -342,7 +365,21 @@ MySqlConnectionClient::StoredResult MySqlConnectionClient::readStoredResult(int 
         stored.endTime = end.toDateTime().toString("yyyy-MM-dd hh:mm:ss");
     stored.score = query.value("DiemMoPhong").toInt();
     stored.answers = query.value("TraLoiMoPhong").toString();
+    stored.checkSum = query.value("CheckSumKQMP").toString();
+    stored.result = query.value("KetQuaMoPhong").toString();
+    stored.attempts = query.value("ChiTietThi").toInt();
     return stored;
+}
+
+ContestantResultInfo MySqlConnectionClient::storedResultInfo(const ResultBasis &basis, const StoredResult &stored)
+{
+    ContestantResultInfo info = basis.identity;
+    info.setThoiGianKetThucThi(resultTimeText(QDateTime::fromString(stored.endTime, "yyyy-MM-dd hh:mm:ss")));
+    info.setKetQuaMoPhong(stored.result);
+    info.setTraLoiMoPhong(stored.answers);
+    info.setDiemMoPhong(QString::number(stored.score));
+    info.setChiTietThi(QString::number(stored.attempts));
+    return info;
 }
 
 bool MySqlConnectionClient::probe()

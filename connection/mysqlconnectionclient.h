@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // One exam terminal's access to the main database, on a connection of its
 // own (opened with initDatabase): admission by order number, the photo, the
 // start and the result of the examination, the checksum and the result sheet.
@@ -34,8 +36,11 @@ public:
         // ChiTietThi as stored (NULL reads 0).
         int attempts = 0;
         // The time of the entry's last reset; invalid when it was never
-        // reset.
+        // reset. Its stamp as the history holds it; empty when none.
         QDateTime lastReset;
+        QString lastResetStamp;
+        // SoBaoDanh, for the log.
+        QString orderNumber;
         // The identity texts and the start time, as the checksum covers them.
         ContestantResultInfo identity;
     };
@@ -89,12 +94,33 @@ public:
     // such entry.
     ReportInfo *getPrintDetail(int id, const QString &idKhoaHoc);
 
+    // Where the entry's last reset stands to a write, by the order things
+    // happened: a reset this program made knows it; one made elsewhere
+    // (Unknown) is placed by its time.
+    enum class ResetOrder { Before, After, Unknown };
+    using ResetOrderOf = std::function<ResetOrder(const QString &stamp)>;
+    // The entry as a start found it.
+    struct StartFound
+    {
+        bool found = false;
+        int state = 0;
+        // "yyyy-MM-dd hh:mm:ss"; empty when NULL.
+        QString startTime;
+        QString courseCode;
+        QString orderNumber;
+        // Refused because the entry was reset after the start.
+        bool resetAfter = false;
+    };
     // Marks an entry that has not started yet as started; an entry in the
     // examination or with a stored result is left as it is, and so is an
-    // entry reset after `startTime` (the time the start arrived). True when
-    // the entry was marked (false also when the statement failed).
+    // entry reset after the start: by `resetOrder` when given and it knows
+    // the reset, else by `startTime` (the time the start arrived). True when
+    // the entry was marked (false also when the statement failed). `found`
+    // (when given) tells what the last read found.
     bool updateContestStart(int id, const QString &startTime, int state,
                             SqlQuery::Failure *failure = nullptr);
+    bool updateContestStart(int id, const QString &startTime, int state, SqlQuery::Failure *failure,
+                            const ResetOrderOf &resetOrder, StartFound *found);
     bool updateAvatar(const QString &idKhoaHoc, const QString &soBaoDanh, const QString &avatar);
     bool updateCheckSum(int id, const QString &checkSum, SqlQuery::Failure *failure = nullptr);
 
@@ -123,7 +149,15 @@ public:
         QString endTime;
         int score = 0;
         QString answers;
+        // CheckSumKQMP; empty when NULL or empty.
+        QString checkSum;
+        // KetQuaMoPhong and ChiTietThi as stored.
+        QString result;
+        int attempts = 0;
     };
+    // The ten texts the checksum of the stored result covers: the basis's
+    // identity and start, the rest as stored.
+    static ContestantResultInfo storedResultInfo(const ResultBasis &basis, const StoredResult &stored);
     // Empty (not found) when there is no such entry or the read failed.
     StoredResult readStoredResult(int id, SqlQuery::Failure *failure);
     // Whether the server answers a statement now.

@@ -136,6 +136,16 @@ bool SqlQuery::exec()
     }
     bool ran = run();
     FaultPoint::killIf(fault, FaultPoint::KillAfter);
+    if (ran && fault == FaultPoint::LoseCommit) {
+        // The write is stored; its caller only learns that the database
+        // went away.
+        m_db.close();
+        m_failure = Failure::Unreachable;
+        SqlFailureWatch::countFailure(true);
+        DatabaseStatus::instance()->reportUnreachable(m_db);
+        qWarning().noquote() << m_name << "ran, and its reply is lost: a fault set for it (ORV_FAULT_POINT)";
+        return false;
+    }
     if (ran && fault == FaultPoint::LoseReply) {
         // As a reply lost on the way: the statement has run, the
         // connection is gone.

@@ -592,16 +592,31 @@ bool BusinessController::removeContestantInfo(int id)
 
 bool BusinessController::resetContestantResult(int id, int row, const QString &comment)
 {
+    return resetContestantResult(id, row, comment, QDateTime::currentDateTime());
+}
+
+bool BusinessController::resetContestantResult(int id, int row, const QString &comment, const QDateTime &stamp)
+{
+    // Kept first, with no lock held (the journal syncs): a write of the
+    // entry that arrived before it is refused once the entry's history
+    // holds its stamp, one that arrives after it is not, whatever the
+    // clocks say.
+    TerminalWrites &writes = BusinessControllerClient::getInstance()->writes();
+    const qint64 reset = writes.resetMade(
+        id, stamp.toString(QLatin1String(MySqlConnectionBase::RESET_TIME_FORMAT)));
     int index = -1;
+    bool done = false;
     {
         std::lock_guard<std::mutex> lock(m_rowLock);
         index = indexOfChangedRow(id, row, "BusinessController::resetContestantResult");
-        if (index < 0)
-            return false;
-        if (!m_mainDb->resetContestantResult(id, m_currentCourse->getIDKhoaHoc(), comment))
-            return false;
-        m_currentRows->resetResultAt(index);
+        if (index >= 0 && m_mainDb->resetContestantResult(id, m_currentCourse->getIDKhoaHoc(), comment, stamp)) {
+            m_currentRows->resetResultAt(index);
+            done = true;
+        }
     }
+    writes.resetDone(reset);
+    if (!done)
+        return false;
     announceRowChanged(index);
     return true;
 }

@@ -111,6 +111,10 @@ public:
     bool updateContestantInfo(int id, int row, const CRUDStudentInfo &info);
     bool removeContestantInfo(int id);
     bool resetContestantResult(int id, int row, const QString &comment);
+    // As above, stamped `stamp` (the caller's clock): the reset is kept in
+    // the terminals' journal, in its place among their writes, before the
+    // database is changed, and the entry's history takes the same stamp.
+    bool resetContestantResult(int id, int row, const QString &comment, const QDateTime &stamp);
     bool isStudentInCourse(const QString &courseId, const QString &maDangKy, const QString &maKySH);
     ReportInfo getReportInfo(int id);
     bool isNotTestTheoryResult(const QString &contentNumber) const override;

@@ -90,6 +90,11 @@ QByteArray TerminalJournal::encode(const Record &record)
     fields << QByteArray();
     if (record.kind == Record::Start) {
         fields << "START" << QByteArray::number(record.entryId) << text(record.time);
+        // A start that came from no terminal is written as before.
+        if (!record.address.isEmpty())
+            fields << text(record.address);
+    } else if (record.kind == Record::Reset) {
+        fields << "RESET" << QByteArray::number(record.entryId) << text(record.time);
     } else {
         fields << "RESULT" << QByteArray::number(record.entryId) << text(record.courseCode)
                << text(record.time) << QByteArray::number(record.score)
@@ -100,7 +105,13 @@ QByteArray TerminalJournal::encode(const Record &record)
             for (const QString &sitting : record.sittings)
                 sittings << text(sitting);
             fields << sittings.join(',');
+        } else if (!record.address.isEmpty()) {
+            // No start time reads "-": the result of a terminal that
+            // reconnected.
+            fields << "-";
         }
+        if (!record.address.isEmpty())
+            fields << text(record.address);
     }
     return fields.join('\t') + '\n';
 }
@@ -125,12 +136,18 @@ bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
         return true;
     }
     record->number = number;
-    if (fields[1] == "START" && fields.size() == 4) {
+    if (fields[1] == "START" && (fields.size() == 4 || fields.size() == 5)) {
         record->kind = Record::Start;
+        record->time = untext(fields[3]);
+        record->address = untext(fields.value(4));
+        return toInt(fields[2], &record->entryId);
+    }
+    if (fields[1] == "RESET" && fields.size() == 4) {
+        record->kind = Record::Reset;
         record->time = untext(fields[3]);
         return toInt(fields[2], &record->entryId);
     }
-    if (fields[1] == "RESULT" && (fields.size() == 9 || fields.size() == 10)) {
+    if (fields[1] == "RESULT" && fields.size() >= 9 && fields.size() <= 11) {
         record->kind = Record::Result;
         record->courseCode = untext(fields[3]);
         record->time = untext(fields[4]);
@@ -138,25 +155,28 @@ bool TerminalJournal::decode(QByteArray line, Record *record, qint64 *done)
         record->answers = untext(fields[8]);
         // An older version wrote the field only with the one sitting it
         // knew, and no field for a result of a terminal that reconnected.
-        record->ownStarts = fields.size() == 10;
-        for (const QByteArray &sitting : fields.value(9).split(',')) {
-            if (!sitting.isEmpty())
-                record->sittings << untext(sitting);
+        record->ownStarts = fields.size() >= 10 && fields[9] != "-";
+        if (record->ownStarts) {
+            for (const QByteArray &sitting : fields[9].split(',')) {
+                if (!sitting.isEmpty())
+                    record->sittings << untext(sitting);
+            }
         }
+        record->address = untext(fields.value(10));
         return toInt(fields[2], &record->entryId) && toInt(fields[5], &record->score)
                && toInt(fields[6], &record->passMark);
     }
     return false;
 }
 
-bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *number, bool *done)
+bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *number, bool *done, bool *reset)
 {
     // What decode() takes, read in place: a journal of millions of lines is
     // read at start without making their texts.
     int size = line.size();
     if (size > 0 && line.at(size - 1) == '\r')
         --size;
-    const int MAX_FIELDS = 10;
+    const int MAX_FIELDS = 11;
     int starts[MAX_FIELDS + 1];
     int fields = 1;
     starts[0] = 0;
@@ -180,9 +200,12 @@ bool TerminalJournal::isRecord(const QByteArray &line, int *entryId, qint64 *num
     if (*done)
         return fields == 2;
     int value = 0;
-    if (kind == "START")
+    *reset = kind == "RESET";
+    if (*reset)
         return fields == 4 && toInt(field(2), entryId);
-    return kind == "RESULT" && (fields == 9 || fields == 10) && toInt(field(2), entryId)
+    if (kind == "START")
+        return (fields == 4 || fields == 5) && toInt(field(2), entryId);
+    return kind == "RESULT" && fields >= 9 && fields <= 11 && toInt(field(2), entryId)
            && toInt(field(5), &value) && toInt(field(6), &value);
 }
 
@@ -196,16 +219,24 @@ TerminalJournal::Loaded TerminalJournal::load(const QString &path)
         int entryId = 0;
         qint64 number = 0;
         bool done = false;
-        if (!isRecord(line, &entryId, &number, &done)) {
+        bool reset = false;
+        if (!isRecord(line, &entryId, &number, &done, &reset)) {
             if (++badLines <= NAMED_BAD_LINES)
                 qWarning() << "TerminalJournal: a line of" << path << "is not a record and is ignored:"
                            << line.left(80);
             return;
         }
-        if (done)
+        if (done) {
             loaded.records.erase(number);
-        else
-            loaded.records[number] = Found{entryId, offset, length};
+        } else {
+            Found found{entryId, offset, length, reset, QString()};
+            Record record;
+            qint64 unused = 0;
+            // Few: their stamps are read now.
+            if (reset && decode(line, &record, &unused))
+                found.stamp = record.time;
+            loaded.records[number] = found;
+        }
         loaded.last = std::max(loaded.last, number);
     });
     if (badLines > NAMED_BAD_LINES)
@@ -342,6 +373,8 @@ bool TerminalJournal::merge(Loaded &loaded, bool atStart)
         pending.offset = found.second.offset;
         pending.length = found.second.length;
         pending.where = Pending::InFile;
+        pending.reset = found.second.reset;
+        pending.stamp = found.second.stamp;
         insert(renumber ? ++number : found.first, pending);
     }
     m_next = std::max(m_next, (renumber ? number : loaded.last) + 1);
@@ -733,6 +766,9 @@ TerminalJournal::Appended TerminalJournal::keep(Record &record, bool claimNow, b
     pending.line = QByteArray::number(record.number) + fields;
     pending.length = pending.line.size();
     pending.forHandler = forHandler;
+    pending.reset = record.kind == Record::Reset;
+    if (pending.reset)
+        pending.stamp = record.time;
     pending.claimed = claimNow && !m_byEntry.contains(record.entryId);
     appended.number = record.number;
     appended.claimed = pending.claimed;
@@ -803,7 +839,6 @@ TerminalJournal::Record TerminalJournal::readBack(const Copy &copy, const std::s
     }
     record.number = copy.number;
     record.connection = copy.connection;
-    record.address = copy.address;
     return record;
 }
 
@@ -817,7 +852,7 @@ TerminalJournal::Record TerminalJournal::record(qint64 number) const
         if (it == m_pending.end())
             return Record();
         const Pending &pending = it->second;
-        copy = Copy{number, pending.connection, pending.address, pending.offset, pending.length, pending.line};
+        copy = Copy{number, pending.connection, pending.offset, pending.length, pending.line};
         file = m_file;
     }
     return readBack(copy, file);
@@ -890,7 +925,7 @@ QList<TerminalJournal::Record> TerminalJournal::claimPending(int limit, Passed *
                 takenTo.insert(pending.entryId, number);
                 pending.claimed = true;
                 copies.push_back(
-                    Copy{number, pending.connection, pending.address, pending.offset, pending.length, pending.line});
+                    Copy{number, pending.connection, pending.offset, pending.length, pending.line});
                 break;
             }
             if (turn.next != turn.end)
@@ -952,6 +987,27 @@ int TerminalJournal::pendingCount() const
 {
     const std::lock_guard<std::mutex> locker(m_lock);
     return int(m_pending.size());
+}
+
+QList<TerminalJournal::Record> TerminalJournal::resets(int entryId) const
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    QList<Record> resets;
+    const auto entry = m_byEntry.constFind(entryId);
+    if (entry == m_byEntry.constEnd())
+        return resets;
+    for (const qint64 number : *entry) {
+        const Pending &pending = m_pending.at(number);
+        if (!pending.reset)
+            continue;
+        Record reset;
+        reset.kind = Record::Reset;
+        reset.number = number;
+        reset.entryId = entryId;
+        reset.time = pending.stamp;
+        resets << reset;
+    }
+    return resets;
 }
 
 int TerminalJournal::waitingCount() const

@@ -23,14 +23,21 @@
 // reached, or a server that is killed, loses none of them. Plain text, one
 // record a line:
 //
-//   <number> START <entry> <arrival time>
-//   <number> RESULT <entry> <course> <arrival time> <score> <pass mark> <passed 0/1> <answers> [<sittings>]
+//   <number> START <entry> <arrival time> [<address>]
+//   <number> RESULT <entry> <course> <arrival time> <score> <pass mark> <passed 0/1> <answers> [<sittings>
+//            [<address>]]
+//   <number> RESET <entry> <stamp>
 //   <number> DONE
 //
 // fields separated by a tab, texts percent-encoded (printable ASCII but '%'
 // kept as it is, every other byte escaped, so no text holds a tab or a line
 // end); the sittings are start times separated by commas, the field present
-// (also empty) only when the result's connection sent a start of its entry.
+// (also empty) only when the result's connection sent a start of its entry,
+// else "-" when the address follows. The address is the terminal's network
+// address, written when known (an older version wrote none). A reset the operator made, with the stamp its entry's
+// history takes, has its place in the order of the records: those of its
+// entry numbered before it came before it. It is kept while an earlier
+// record of its entry is, and done once the records before it are.
 // A last line without its line end (a torn write) is ignored, and so is a
 // line's trailing CR. Numbers run from 1 to MAX_NUMBER in arrival order and
 // a record keeps its number for good: when the file is compacted (the
@@ -81,11 +88,12 @@ public:
 
     struct Record
     {
-        enum Kind { Start, Result };
+        enum Kind { Start, Result, Reset };
         qint64 number = 0;
         Kind kind = Start;
         int entryId = 0;
         QString courseCode;
+        // The arrival time; a reset's stamp.
         QString time;
         int score = 0;
         int passMark = 0;
@@ -104,7 +112,8 @@ public:
         // process only (not written to the file).
         quint64 connection = NO_CONNECTION;
         // The network address of the terminal that sent it; empty when
-        // not known (read back from the file).
+        // not known (a result read back from the file, a start an older
+        // version kept).
         QString address;
     };
 
@@ -192,6 +201,8 @@ public:
     void finish(qint64 number);
 
     int pendingCount() const;
+    // The resets of the entry still kept, in order: number and stamp only.
+    QList<Record> resets(int entryId) const;
     // The appenders waiting for their batch's sync.
     int waitingCount() const;
 
@@ -219,13 +230,15 @@ private:
         Where where = Queued;
         bool claimed = false;
         bool forHandler = false;
+        // A reset: its stamp.
+        bool reset = false;
+        QString stamp;
     };
     // A record to be read back, taken under the lock.
     struct Copy
     {
         qint64 number = 0;
         quint64 connection = NO_CONNECTION;
-        QString address;
         qint64 offset = 0;
         int length = 0;
         QByteArray line;
@@ -236,6 +249,8 @@ private:
         int entryId = 0;
         qint64 offset = 0;
         int length = 0;
+        bool reset = false;
+        QString stamp;
     };
     struct Loaded
     {
@@ -251,7 +266,7 @@ private:
     static QByteArray encode(const Record &record);
     static bool decode(QByteArray line, Record *record, qint64 *done);
     // Whether decode() takes the line, without making its texts.
-    static bool isRecord(const QByteArray &line, int *entryId, qint64 *number, bool *done);
+    static bool isRecord(const QByteArray &line, int *entryId, qint64 *number, bool *done, bool *reset);
     static Loaded load(const QString &path);
     // Takes what `loaded` read into the records kept; false when it cannot
     // be (a file that could not be read and could not be set aside either).

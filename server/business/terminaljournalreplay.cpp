@@ -95,7 +95,9 @@ void TerminalJournalReplay::round()
             switch (m_store(m_connection.get(), record)) {
             case Outcome::Stored:
             case Outcome::Refused:
-                databaseFound();
+                // A reset reached in its turn tried no statement.
+                if (record.kind != TerminalJournal::Record::Reset)
+                    databaseFound();
                 m_journal.finish(record.number);
                 break;
             case Outcome::Kept:

@@ -13,7 +13,11 @@
 TerminalWrites::TerminalWrites(DatabaseStatus &status, TerminalJournalReplay::Open open, Store store)
     : QObject(nullptr),
       m_status(status),
-      m_store(store ? std::move(store) : Store(&TerminalWrites::storeOnDatabase)),
+      m_store(store ? std::move(store)
+                    : Store([this](MySqlConnectionClient *db, const Record &record) {
+                          return storeOnDatabase(db, record);
+                      })),
+      m_clock([]() { return Utility::getInstance()->currentDateTimeText(); }),
       m_replay(m_journal, std::move(open),
                [this](MySqlConnectionClient *db, const Record &record) { return replayed(db, record); })
 {
@@ -35,6 +39,11 @@ TerminalWrites::TerminalWrites(DatabaseStatus &status, TerminalJournalReplay::Op
 TerminalWrites::~TerminalWrites()
 {
     m_replay.stop();
+}
+
+void TerminalWrites::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
 }
 
 bool TerminalWrites::openJournal(const QString &path)
@@ -166,6 +175,38 @@ void TerminalWrites::connectionGone(quint64 clientId)
         dropToReplay(unhandled);
 }
 
+qint64 TerminalWrites::resetMade(int entryId, const QString &stamp)
+{
+    Record record;
+    record.kind = Record::Reset;
+    record.entryId = entryId;
+    record.time = stamp;
+    // Held as a handler's record until the database was tried: the later
+    // writes of the entry wait for it, the earlier ones go before it.
+    const TerminalJournal::Appended appended = m_journal.appendForHandler(record);
+    if (appended.refused) {
+        qCritical() << "TerminalWrites: the reset of entry" << entryId << "could not be kept in the journal";
+        return 0;
+    }
+    if (appended.becameUnwritable)
+        emit journalUnwritable();
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_resets[entryId].append(qMakePair(appended.number, stamp));
+    return appended.number;
+}
+
+void TerminalWrites::resetDone(qint64 number)
+{
+    if (number == 0)
+        return;
+    // Done now unless an earlier write of its entry still waits: the
+    // replay then takes it in its turn. Either way the later writes of the
+    // entry may go now.
+    if (m_journal.claimForHandler(number))
+        m_journal.finish(number);
+    m_replay.wake();
+}
+
 void TerminalWrites::dropToReplay(const QList<qint64> &numbers)
 {
     for (const qint64 number : numbers)
@@ -178,7 +219,7 @@ TerminalWrites::Record TerminalWrites::startRecord(quint64 clientId, int entryId
     Record record;
     record.kind = Record::Start;
     record.entryId = entryId;
-    record.time = Utility::getInstance()->currentDateTimeText();
+    record.time = m_clock();
     record.connection = clientId;
     // A sitting this connection's result of the entry may belong to, once
     // the database takes the start (also later, from the journal).
@@ -186,8 +227,9 @@ TerminalWrites::Record TerminalWrites::startRecord(quint64 clientId, int entryId
     record.address = m_addresses.value(clientId);
     QStringList &starts = m_starts[clientId][entryId];
     starts << record.time;
+    // The first is the one the database takes, or took: the others go.
     if (starts.size() > MAX_SITTINGS)
-        starts.removeFirst();
+        starts.removeAt(1);
     return record;
 }
 
@@ -204,7 +246,7 @@ TerminalWrites::Record TerminalWrites::resultRecord(quint64 clientId, const Resu
                             ? admission.storedCourseCode
                             : result.courseCode;
     // The time it arrived, also when it is stored later.
-    record.time = Utility::getInstance()->currentDateTimeText();
+    record.time = m_clock();
     record.score = result.score;
     record.passMark = result.passMark;
     record.passed = result.passed;
@@ -281,6 +323,9 @@ void TerminalWrites::storeKept(const Connection &db, quint64 clientId, const Rec
 TerminalWrites::Outcome TerminalWrites::replayed(MySqlConnectionClient *db, const Record &record)
 {
     const Outcome outcome = store(db, NO_TERMINAL, record);
+    // A reset tried no statement: it tells nothing of the database.
+    if (record.kind == Record::Reset)
+        return outcome;
     // The replay's round goes on by the outcome; the terminals follow it.
     if (outcome == Outcome::Unreachable) {
         m_status.reportLost();
@@ -293,7 +338,28 @@ TerminalWrites::Outcome TerminalWrites::replayed(MySqlConnectionClient *db, cons
 
 TerminalWrites::Outcome TerminalWrites::store(MySqlConnectionClient *db, quint64 clientId, const Record &record)
 {
+    if (record.kind == Record::Reset) {
+        // One kept by an earlier run, reached in its turn: the writes after
+        // it know it from here on.
+        const std::lock_guard<std::mutex> locker(m_lock);
+        QList<QPair<qint64, QString>> &resets = m_resets[record.entryId];
+        if (!resets.contains(qMakePair(record.number, record.time)))
+            resets.append(qMakePair(record.number, record.time));
+        return Outcome::Stored;
+    }
     const Written written = m_store(db, record);
+    switch (written.outcome) {
+    case Outcome::Stored:
+    case Outcome::Refused: {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        m_tried.remove(record.number);
+        break;
+    }
+    case Outcome::Kept:
+    case Outcome::Unreachable:
+        markTried(record);
+        break;
+    }
     if (record.kind == Record::Start) {
         // The operator's table shows a start only when the database took
         // it.
@@ -301,18 +367,37 @@ TerminalWrites::Outcome TerminalWrites::store(MySqlConnectionClient *db, quint64
             startTaken(record);
             emit startStored(record.entryId, record.time);
         } else if (written.outcome == Outcome::Refused) {
-            startRefused(record);
+            startRefused(record, written.repeated);
         }
     } else if (written.outcome == Outcome::Stored) {
-        emit resultStored(clientId, record.entryId, record.score, record.passMark, record.passed, record.time,
-                          written.courseCode);
+        emit resultStored(clientId, record.entryId, record.score, record.passMark, record.passed,
+                          written.endTime.isEmpty() ? record.time : written.endTime, written.courseCode);
     }
     return written.outcome;
+}
+
+void TerminalWrites::markTried(const Record &record)
+{
+    const std::lock_guard<std::mutex> locker(m_lock);
+    m_tried.insert(record.number);
+}
+
+bool TerminalWrites::possiblyTried(const Record &record) const
+{
+    // Read back at start: an earlier run may have tried it.
+    if (record.connection == TerminalJournal::NO_CONNECTION)
+        return true;
+    const std::lock_guard<std::mutex> locker(m_lock);
+    return m_tried.contains(record.number);
 }
 
 void TerminalWrites::startTaken(const Record &record)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
+    // Its own copy of the time: the one told to the window is freed there.
+    m_sittings.insert(record.entryId,
+                      Sitting{QString(record.time.constData(), record.time.size()), record.number, record.address});
+    m_repeatedStarts.remove(record.entryId);
     const auto connection = m_starts.find(record.connection);
     if (connection == m_starts.end() || !connection->contains(record.entryId))
         return;
@@ -323,15 +408,49 @@ void TerminalWrites::startTaken(const Record &record)
         starts.erase(starts.begin(), starts.begin() + at);
 }
 
-void TerminalWrites::startRefused(const Record &record)
+void TerminalWrites::startRefused(const Record &record, bool repeated)
 {
     const std::lock_guard<std::mutex> locker(m_lock);
+    // Sent again into the sitting the entry is in: as if it was not sent,
+    // for every result that names it.
+    if (repeated)
+        m_repeatedStarts[record.entryId].insert(record.time);
     const auto connection = m_starts.find(record.connection);
     if (connection == m_starts.end() || !connection->contains(record.entryId))
         return;
     // No sitting began with it. The entry stays among the connection's
     // started ones: its results belong to none of the others' sittings.
-    (*connection)[record.entryId].removeOne(record.time);
+    QStringList &starts = (*connection)[record.entryId];
+    starts.removeOne(record.time);
+    // Unless it sent none but repeats: then it is as a terminal that
+    // reconnected.
+    if (repeated && starts.isEmpty())
+        connection->remove(record.entryId);
+}
+
+MySqlConnectionClient::ResetOrder TerminalWrites::resetOrder(const Record &record, const QString &stamp) const
+{
+    using ResetOrder = MySqlConnectionClient::ResetOrder;
+    qint64 number = 0;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        // Two resets within a second share a stamp: the later one counts.
+        for (const QPair<qint64, QString> &reset : m_resets.value(record.entryId)) {
+            if (reset.second == stamp)
+                number = std::max(number, reset.first);
+        }
+    }
+    if (number == 0) {
+        // Kept by an earlier run and not reached yet: after every write of
+        // its entry being stored now.
+        for (const Record &reset : m_journal.resets(record.entryId)) {
+            if (reset.time == stamp)
+                number = std::max(number, reset.number);
+        }
+    }
+    if (number == 0)
+        return ResetOrder::Unknown;
+    return number < record.number ? ResetOrder::Before : ResetOrder::After;
 }
 
 TerminalWrites::Written TerminalWrites::storeOnDatabase(MySqlConnectionClient *db, const Record &record)
@@ -342,14 +461,40 @@ TerminalWrites::Written TerminalWrites::storeOnDatabase(MySqlConnectionClient *d
 TerminalWrites::Written TerminalWrites::storeStartOnDatabase(MySqlConnectionClient *db, const Record &record)
 {
     SqlQuery::Failure failure = SqlQuery::Failure::None;
+    MySqlConnectionClient::StartFound found;
+    const auto order = [this, &record](const QString &stamp) { return resetOrder(record, stamp); };
     // An entry already in the examination or finished keeps its state, and
-    // so does one reset after the start arrived.
-    if (db->updateContestStart(record.entryId, record.time, 1, &failure))
+    // so does one reset after the start.
+    if (db->updateContestStart(record.entryId, record.time, 1, &failure, order, &found))
         return Written{Outcome::Stored, QString()};
     if (failure != SqlQuery::Failure::None)
         return Written{failed(failure, record), QString()};
-    qDebug() << "TerminalWrites: entry" << record.entryId << "was not marked as started";
-    return Written{Outcome::Refused, QString()};
+    if (!found.found) {
+        warnRefused(record, QString(), QString(), QStringLiteral("there is no such entry"));
+        return Written{Outcome::Refused, QString()};
+    }
+    const QString course = SafeText::logText(found.courseCode);
+    const QString orderNumber = SafeText::logText(found.orderNumber);
+    if (found.state == 1 && found.startTime == record.time && possiblyTried(record)) {
+        // Its own try committed, and the reply did not come back.
+        qInfo() << "TerminalWrites: the start of entry" << record.entryId << "arrived at" << record.time
+                << "was stored by an earlier try";
+        return Written{Outcome::Stored, QString()};
+    }
+    Written refused{Outcome::Refused, QString()};
+    if (found.resetAfter) {
+        warnRefused(record, course, orderNumber, QStringLiteral("the entry was reset after it arrived"));
+    } else if (found.state == 1) {
+        refused.repeated = true;
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("the entry is in the examination already, in the sitting started at %1; "
+                                   "its terminal's result is judged as if it was not sent")
+                        .arg(found.startTime.isEmpty() ? QStringLiteral("no time") : found.startTime));
+    } else {
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("the entry is not waiting for its test (state %1)").arg(found.state));
+    }
+    return refused;
 }
 
 TerminalWrites::Written TerminalWrites::storeResultOnDatabase(MySqlConnectionClient *db, const Record &record)
@@ -362,18 +507,15 @@ TerminalWrites::Written TerminalWrites::storeResultOnDatabase(MySqlConnectionCli
     if (failure != SqlQuery::Failure::None)
         return Written{failed(failure, record), QString()};
     if (!basis.found) {
-        qWarning().noquote() << "TerminalWrites: there is no entry" << entryId << "in course"
-                             << SafeText::logText(record.courseCode) << ": its result is not stored";
+        warnRefused(record, SafeText::logText(record.courseCode), QString(),
+                    QStringLiteral("there is no such entry in the course"));
         return Written{Outcome::Refused, QString()};
     }
+    if (basis.state == 2)
+        return storeOnStored(db, record, basis);
     if (basis.state != 1) {
-        if (basis.state == 2) {
-            if (holdsResult(db, record, storableAnswers(entryId, record.answers), &failure))
-                return Written{Outcome::Stored, basis.courseCode};
-            if (failure != SqlQuery::Failure::None)
-                return Written{failed(failure, record), QString()};
-        }
-        qDebug() << "TerminalWrites: Contestant has done the exam. This result will not be updated";
+        warnRefused(record, SafeText::logText(basis.courseCode), SafeText::logText(basis.orderNumber),
+                    QStringLiteral("the entry is not in the examination (state %1)").arg(basis.state));
         return Written{Outcome::Refused, QString()};
     }
     if (!inItsSitting(record, basis))
@@ -384,6 +526,15 @@ TerminalWrites::Written TerminalWrites::storeResultOnDatabase(MySqlConnectionCli
     // The course as stored, from here on.
     write.courseCode = basis.courseCode;
     write.endTime = record.time;
+    // Its own sitting's start came before it: a clock set back since
+    // stamped it earlier.
+    if (!basis.startTime.isEmpty() && record.time < basis.startTime) {
+        qWarning().noquote() << "TerminalWrites: the result of entry" << entryId << "in course"
+                             << SafeText::logText(basis.courseCode) << "arrived at" << record.time
+                             << ", before its sitting started at" << basis.startTime
+                             << ": the clock went back; its end is stored as" << basis.startTime;
+        write.endTime = basis.startTime;
+    }
     write.score = record.score;
     write.passMark = record.passMark;
     write.result = record.passed ? RESULT_PASS : RESULT_FAIL;
@@ -394,65 +545,151 @@ TerminalWrites::Written TerminalWrites::storeResultOnDatabase(MySqlConnectionCli
     const ContestantResultInfo info =
         MySqlConnectionClient::resultToStore(basis, write.endTime, write.score, write.result, write.answers);
     write.checkSum = ResultChecksum::make(info, QDateTime::currentDateTime());
-    if (!db->storeResult(write, &failure)) {
+    bool ranAgain = false;
+    if (!db->storeResult(write, &failure, &ranAgain)) {
         if (failure != SqlQuery::Failure::None)
             return Written{failed(failure, record), QString()};
-        // An earlier try may have stored it after its reply was lost or
-        // came too late (a statement that waited on a lock past the
-        // time-out runs on): then the row holds this very result.
-        const bool held = holdsResult(db, record, write.answers, &failure);
-        if (failure != SqlQuery::Failure::None)
+        // A first run of this very statement, whose reply was lost, may
+        // have stored it.
+        if (ranAgain)
+            markTried(record);
+        // Or an earlier try of the record whose reply was lost or came too
+        // late (a statement that waited on a lock past the time-out runs
+        // on): then the row holds this very result.
+        SqlQuery::Failure readFailure = SqlQuery::Failure::None;
+        const MySqlConnectionClient::ResultBasis now = db->readResultBasis(entryId, record.courseCode, &readFailure);
+        if (readFailure != SqlQuery::Failure::None)
+            return Written{failed(readFailure, record), QString()};
+        if (now.found && now.state == 2)
+            return storeOnStored(db, record, now);
+        warnRefused(record, SafeText::logText(write.courseCode), SafeText::logText(basis.orderNumber),
+                    QStringLiteral("the entry left its sitting as it was stored"));
+        return Written{Outcome::Refused, QString()};
+    }
+    Written stored{Outcome::Stored, write.courseCode};
+    if (write.endTime != record.time)
+        stored.endTime = write.endTime;
+    return stored;
+}
+
+TerminalWrites::Written TerminalWrites::storeOnStored(MySqlConnectionClient *db, const Record &record,
+                                                      const MySqlConnectionClient::ResultBasis &basis)
+{
+    const int entryId = record.entryId;
+    const QString course = SafeText::logText(basis.courseCode);
+    const QString orderNumber = SafeText::logText(basis.orderNumber);
+    SqlQuery::Failure failure = SqlQuery::Failure::None;
+    const MySqlConnectionClient::StoredResult stored = db->readStoredResult(entryId, &failure);
+    if (failure != SqlQuery::Failure::None)
+        return Written{failed(failure, record), QString()};
+    // Stored, its end is the arrival time, or the sitting's start when the
+    // clock went back: no other result of the entry carries it together
+    // with its score and answers.
+    const QString end = !basis.startTime.isEmpty() && record.time < basis.startTime ? basis.startTime : record.time;
+    const bool held = stored.found && stored.state == 2 && stored.endTime == end && stored.score == record.score
+                      && stored.answers == storableAnswers(entryId, record.answers);
+    if (!held) {
+        warnRefused(record, course, orderNumber, QStringLiteral("the entry holds another result already"));
+        return Written{Outcome::Refused, QString()};
+    }
+    const ContestantResultInfo info = MySqlConnectionClient::storedResultInfo(basis, stored);
+    if (stored.checkSum.isEmpty()) {
+        // Stored without its seal (by hand, or by a version that sealed it
+        // in a second statement): sealed now, over the row as it is.
+        if (!db->updateCheckSum(entryId, ResultChecksum::make(info, QDateTime::currentDateTime()), &failure))
             return Written{failed(failure, record), QString()};
-        if (!held) {
-            qWarning().noquote() << "TerminalWrites: the result of entry" << entryId << "in course"
-                                 << SafeText::logText(write.courseCode) << "was not stored";
+        qInfo().noquote() << "TerminalWrites: the result of entry" << entryId << "in course" << course
+                          << "was stored without its checksum: it is sealed now";
+    } else {
+        const QDateTime examDate(QDateTime::fromString(end, "yyyy-MM-dd hh:mm:ss").date(), QTime(0, 0));
+        if (!ResultChecksum::verify(stored.checkSum, info, examDate)) {
+            qWarning().noquote() << "TerminalWrites: entry" << entryId << "in course" << course
+                                 << "holds the result that arrived at" << record.time
+                                 << ", but its checksum does not match the row: it was altered, and is left as it is";
             return Written{Outcome::Refused, QString()};
         }
     }
-    return Written{Outcome::Stored, write.courseCode};
+    if (possiblyTried(record)) {
+        qInfo() << "TerminalWrites: the result of entry" << entryId << "arrived at" << record.time
+                << "was stored by an earlier try";
+        Written written{Outcome::Stored, basis.courseCode};
+        if (end != record.time)
+            written.endTime = end;
+        return written;
+    }
+    qInfo().noquote() << "TerminalWrites: the result of entry" << entryId << "in course" << course
+                      << ", order number" << orderNumber << ", score" << record.score << ", arrived at"
+                      << record.time << "repeats the one stored: it is not stored, announced or printed again";
+    return Written{Outcome::Refused, QString()};
 }
 
 bool TerminalWrites::inItsSitting(const Record &record, const MySqlConnectionClient::ResultBasis &basis)
 {
-    const QDateTime arrived = QDateTime::fromString(record.time, "yyyy-MM-dd hh:mm:ss");
+    using ResetOrder = MySqlConnectionClient::ResetOrder;
     const QString course = SafeText::logText(basis.courseCode);
-    if (basis.lastReset.isValid() && basis.lastReset > arrived) {
-        qWarning().noquote() << "TerminalWrites: entry" << record.entryId << "in course" << course
-                             << "was reset at" << basis.lastReset.toString("yyyy-MM-dd hh:mm:ss")
-                             << ", after its result arrived at" << record.time << ": it is not stored";
+    const QString orderNumber = SafeText::logText(basis.orderNumber);
+    const ResetOrder order =
+        basis.lastResetStamp.isEmpty() ? ResetOrder::Unknown : resetOrder(record, basis.lastResetStamp);
+    if (order == ResetOrder::After) {
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("the entry was reset (%1) after it arrived").arg(basis.lastResetStamp));
+        return false;
+    }
+    // A reset made elsewhere is known by its time only.
+    const QDateTime arrived = QDateTime::fromString(record.time, "yyyy-MM-dd hh:mm:ss");
+    if (order == ResetOrder::Unknown && basis.lastReset.isValid() && basis.lastReset > arrived) {
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("the entry was reset at %1, elsewhere, after its result arrived")
+                        .arg(basis.lastReset.toString("yyyy-MM-dd hh:mm:ss")));
         return false;
     }
     const QString started = basis.startTime.isEmpty() ? QStringLiteral("no time") : basis.startTime;
-    if (record.ownStarts && !record.sittings.contains(basis.startTime)) {
-        qWarning().noquote() << "TerminalWrites: the result of entry" << record.entryId << "in course" << course
-                             << "belongs to the sitting started at"
-                             << (record.sittings.isEmpty() ? QStringLiteral("none") : record.sittings.last())
-                             << ", not to the one started at" << started << ": it is not stored";
+    QStringList sittings = record.sittings;
+    Sitting begun;
+    {
+        const std::lock_guard<std::mutex> locker(m_lock);
+        const QSet<QString> repeated = m_repeatedStarts.value(record.entryId);
+        for (const QString &start : repeated)
+            sittings.removeAll(start);
+        begun = m_sittings.value(record.entryId);
+    }
+    // A connection whose starts of the entry were all repeats began no
+    // sitting of it.
+    const bool own = record.ownStarts && (record.sittings.isEmpty() || !sittings.isEmpty());
+    if (own) {
+        if (sittings.contains(basis.startTime))
+            return true;
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("it belongs to the sitting its terminal started at %1, not to the one started "
+                                   "at %2")
+                        .arg(sittings.isEmpty() ? QStringLiteral("none") : sittings.last(), started));
         return false;
     }
-    // A terminal that reconnected: the sitting the entry is in, unless it
-    // began after the result arrived.
-    if (!record.ownStarts && !basis.startTime.isEmpty() && basis.startTime > record.time) {
-        qWarning().noquote() << "TerminalWrites: the result of entry" << record.entryId << "in course" << course
-                             << "arrived at" << record.time << ", before the sitting started at" << started
-                             << ": it is not stored";
+    // A terminal that reconnected: the sitting the entry is in, begun
+    // before it arrived, from its own address.
+    if (!begun.startTime.isEmpty() && begun.startTime == basis.startTime) {
+        if (begun.number > record.number) {
+            warnRefused(record, course, orderNumber,
+                        QStringLiteral("it arrived before the sitting started at %1 began").arg(started));
+            return false;
+        }
+        if (!begun.address.isEmpty() && !record.address.isEmpty() && begun.address != record.address) {
+            warnRefused(record, course, orderNumber,
+                        QStringLiteral("it came from %1, on a connection that began no sitting, and the sitting "
+                                       "started at %2 was begun from %3")
+                            .arg(record.address, started, begun.address));
+            return false;
+        }
+        return true;
+    }
+    // Begun before this process, or elsewhere: the times the database
+    // holds are all there is.
+    if (!basis.startTime.isEmpty() && basis.startTime > record.time) {
+        warnRefused(record, course, orderNumber,
+                    QStringLiteral("it arrived before the sitting started at %1").arg(started));
         return false;
     }
     return true;
-}
-
-bool TerminalWrites::holdsResult(MySqlConnectionClient *db, const Record &record, const QString &answers,
-                                 SqlQuery::Failure *failure)
-{
-    // Its end time is the arrival time of this very result: no other
-    // result of the entry carries it together with its score and answers.
-    const MySqlConnectionClient::StoredResult stored = db->readStoredResult(record.entryId, failure);
-    const bool held = stored.found && stored.state == 2 && stored.endTime == record.time
-                      && stored.score == record.score && stored.answers == answers;
-    if (held)
-        qInfo() << "TerminalWrites: the result of entry" << record.entryId << "arrived at" << record.time
-                << "was stored by an earlier try";
-    return held;
 }
 
 TerminalWrites::Outcome TerminalWrites::failed(SqlQuery::Failure failure, const Record &record)
@@ -472,6 +709,24 @@ TerminalWrites::Outcome TerminalWrites::failed(SqlQuery::Failure failure, const 
         return Outcome::Kept;
     }
     return Outcome::Unreachable;
+}
+
+void TerminalWrites::warnRefused(const Record &record, const QString &course, const QString &orderNumber,
+                                 const QString &rule)
+{
+    const QString courseText = course.isEmpty() ? QStringLiteral("unknown") : course;
+    const QString orderText = orderNumber.isEmpty() ? QStringLiteral("unknown") : orderNumber;
+    QDebug line = qWarning().nospace().noquote();
+    if (record.kind == Record::Start)
+        line << "TerminalWrites: the start of entry " << record.entryId << " (course " << courseText
+             << ", order number " << orderText << ")";
+    else
+        line << "TerminalWrites: the result of entry " << record.entryId << " (course " << courseText
+             << ", order number " << orderText << ", score " << record.score << ")";
+    line << " that arrived at " << record.time;
+    if (!record.address.isEmpty())
+        line << " from " << record.address;
+    line << " is not stored: " << rule;
 }
 
 QString TerminalWrites::storableAnswers(int entryId, const QString &answers)

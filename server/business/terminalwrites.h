@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,9 +33,19 @@ class DatabaseStatus;
 // them try it.
 //
 // The write rules: a start only into an entry not started, a result only
-// into the sitting it belongs to (see TerminalJournal::Record::sittings),
-// each guarded by the entry's state; a result's checksum over the entry as
-// read just before it. The sittings of each connection are kept here.
+// into the sitting it belongs to, each guarded by the entry's state; a
+// result's checksum over the entry as read just before it. The order things
+// happened decides, never the clock, which only stamps: every start, result
+// and reset made here has its number in the journal, and what came before a
+// reset (one the entry's history holds: a reset that failed voids nothing)
+// goes into no sitting after it. A result belongs to a sitting its own
+// connection began (see TerminalJournal::Record::sittings); from a
+// connection that began none (a terminal that reconnected), only to a
+// sitting begun from the same network address, after it arrived. A start
+// refused because the entry was in the examination already begins no
+// sitting, and changes nothing for its connection's results. Resets made
+// elsewhere, and sittings begun before this process, are known only by the
+// times the database holds.
 //
 // While the database is away (DatabaseStatus::isAway) no write is tried:
 // each waits in the journal for the replay.
@@ -54,8 +66,15 @@ public:
     // course as the database holds it.
     struct Written
     {
+        Written() = default;
+        Written(Outcome outcome, QString courseCode) : outcome(outcome), courseCode(std::move(courseCode)) {}
+
         Outcome outcome = Outcome::Refused;
         QString courseCode;
+        // A start refused because the entry was in the examination already.
+        bool repeated = false;
+        // The end time stored when it is not the arrival time.
+        QString endTime;
     };
     // Tries one write on `db`.
     using Store = std::function<Written(MySqlConnectionClient *db, const Record &record)>;
@@ -97,6 +116,10 @@ public:
     TerminalWrites(DatabaseStatus &status, TerminalJournalReplay::Open open, Store store = Store());
     // Joins the replay.
     ~TerminalWrites() override;
+    // The arrival times ("yyyy-MM-dd hh:mm:ss") the writes are stamped
+    // with; the local time by default. Set before the first write.
+    using Clock = std::function<QString()>;
+    void setClock(Clock clock);
 
     TerminalWrites(const TerminalWrites &) = delete;
     TerminalWrites &operator=(const TerminalWrites &) = delete;
@@ -133,6 +156,13 @@ public:
     // behind an earlier write of its entry, the replay stores it.
     void storeStart(const Connection &db, quint64 clientId, int entryId, const Admission &admission);
     void storeResult(const Connection &db, quint64 clientId, const Result &result, const Admission &admission);
+    // The operator resets the entry: kept in the journal, in its place among
+    // the writes, before the database is changed, with the stamp the
+    // entry's history takes (MySqlConnectionBase::RESET_TIME_FORMAT).
+    // Returns its number, 0 when it could not be kept; resetDone once the
+    // database was tried, whatever it did.
+    qint64 resetMade(int entryId, const QString &stamp);
+    void resetDone(qint64 number);
     // As the connection is accepted, before anything it sends arrives: the
     // network address its records carry.
     void connectionOpened(quint64 clientId, const QString &address);
@@ -182,25 +212,35 @@ private:
     // The replay's try of a kept record.
     Outcome replayed(MySqlConnectionClient *db, const Record &record);
     // The connection's starts of the entry once the database took or
-    // refused one of them.
+    // refused one of them; `repeated` when the entry was in the examination
+    // already.
     void startTaken(const Record &record);
-    void startRefused(const Record &record);
+    void startRefused(const Record &record, bool repeated);
     // Hands the records to the replay: their handlers will not store them.
     void dropToReplay(const QList<qint64> &numbers);
 
     // The write rules, on the database.
-    static Written storeOnDatabase(MySqlConnectionClient *db, const Record &record);
-    static Written storeStartOnDatabase(MySqlConnectionClient *db, const Record &record);
-    static Written storeResultOnDatabase(MySqlConnectionClient *db, const Record &record);
+    Written storeOnDatabase(MySqlConnectionClient *db, const Record &record);
+    Written storeStartOnDatabase(MySqlConnectionClient *db, const Record &record);
+    Written storeResultOnDatabase(MySqlConnectionClient *db, const Record &record);
+    // A result found in an entry that holds a result already.
+    Written storeOnStored(MySqlConnectionClient *db, const Record &record,
+                          const MySqlConnectionClient::ResultBasis &basis);
     // Whether the result belongs to the sitting the entry is in: logs why
     // when it does not.
-    static bool inItsSitting(const Record &record, const MySqlConnectionClient::ResultBasis &basis);
-    // Whether the entry holds this very result already: stored by an
-    // earlier try of it whose reply did not come back in time.
-    static bool holdsResult(MySqlConnectionClient *db, const Record &record, const QString &answers,
-                            SqlQuery::Failure *failure);
+    bool inItsSitting(const Record &record, const MySqlConnectionClient::ResultBasis &basis);
+    // Where the entry's reset stamped `stamp` stands to the record.
+    MySqlConnectionClient::ResetOrder resetOrder(const Record &record, const QString &stamp) const;
+    // Whether the record's own try may have reached the database without
+    // its reply coming back: one tried here that failed, and one read back
+    // at start.
+    bool possiblyTried(const Record &record) const;
+    void markTried(const Record &record);
     // What a statement that failed with `failure` means for the record.
     static Outcome failed(SqlQuery::Failure failure, const Record &record);
+    // The warning that names the write refused and the rule that refused it.
+    static void warnRefused(const Record &record, const QString &course, const QString &orderNumber,
+                            const QString &rule);
     // The answers as the database can hold them: without NUL, cut on a
     // character to MAX_ANSWERS_BYTES; a warning names the entry when they
     // change.
@@ -211,7 +251,7 @@ private:
     DatabaseStatus &m_status;
     const Store m_store;
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     // By connection and entry: the start times of the sittings the
     // connection's results of the entry may belong to. An entry is there
     // once the connection sent a start of it.
@@ -222,6 +262,23 @@ private:
     // By connection: the terminal's network address.
     QHash<quint64, QString> m_addresses;
     Handed m_handed;
+    // The sitting of an entry as a start stored here began it.
+    struct Sitting
+    {
+        QString startTime;
+        qint64 number = 0;
+        QString address;
+    };
+    // By entry: the last sitting a start stored here began.
+    QHash<int, Sitting> m_sittings;
+    // By entry: the start times of starts refused because the entry was in
+    // the examination already; they began no sitting.
+    QHash<int, QSet<QString>> m_repeatedStarts;
+    // By entry: the resets made here, number and stamp, in order.
+    QHash<int, QList<QPair<qint64, QString>>> m_resets;
+    // The records whose try failed after it may have reached the database.
+    QSet<qint64> m_tried;
+    Clock m_clock;
 
     TerminalJournal m_journal;
     // Last: its thread uses all of the above.

@@ -141,7 +141,9 @@ QString TestTerminalJournal::pendingOf(TerminalJournal &journal)
 {
     QStringList shown;
     for (const Record &record : journal.claimPending())
-        shown << QString("%1:%2:%3").arg(record.number).arg(record.kind == Record::Start ? "S" : "R")
+        shown << QString("%1:%2:%3")
+                     .arg(record.number)
+                     .arg(record.kind == Record::Start ? "S" : record.kind == Record::Result ? "R" : "X")
                      .arg(record.entryId);
     return shown.join(' ');
 }
@@ -165,7 +167,17 @@ void TestTerminalJournal::reopened_data()
     QTest::newRow("result short of a field") << start + "2\tRESULT\t7\tC1\t2026-01-02 08:20:00\t40\t35\t1\n"
                                              << "1:S:7" << qint64(2);
     QTest::newRow("result with a field too many")
-        << start + "2\tRESULT\t7\tC1\t2026-01-02 08:20:00\t40\t35\t1\t1A\ts\tx\n" << "1:S:7" << qint64(2);
+        << start + "2\tRESULT\t7\tC1\t2026-01-02 08:20:00\t40\t35\t1\t1A\ts\t127.0.0.2\tx\n" << "1:S:7"
+        << qint64(2);
+    // Its terminal's address after the start's time, and after a result's
+    // sittings ("-": its connection began none); a reset with its stamp.
+    QTest::newRow("addresses and a reset")
+        << QByteArray("1\tSTART\t7\t2026-01-02 08:00:00\t127.0.0.2\n"
+                      "2\tRESET\t7\t02/01/2026 08:10:00\n"
+                      "3\tRESULT\t7\tC1\t2026-01-02 08:20:00\t40\t35\t1\t1A\t-\t127.0.0.2\n")
+        << "1:S:7 2:X:7 3:R:7" << qint64(4);
+    QTest::newRow("reset with a field too many") << start + "2\tRESET\t7\t02/01/2026 08:10:00\tx\n" << "1:S:7"
+                                                 << qint64(2);
     QByteArray crlf = start + result + "1\tDONE\n";
     crlf.replace("\n", "\r\n");
     QTest::newRow("CR LF lines") << crlf << "2:R:7" << qint64(3);
@@ -216,21 +228,28 @@ void TestTerminalJournal::textsRoundTrip_data()
 {
     QTest::addColumn<bool>("ownStarts");
     QTest::addColumn<QStringList>("sittings");
+    QTest::addColumn<QString>("address");
     QTest::addColumn<int>("fields");
     // The form an older version writes and reads.
-    QTest::newRow("no start of its connection") << false << QStringList() << 9;
-    QTest::newRow("one sitting") << true << QStringList{"2026-01-02 08:00:05"} << 10;
+    QTest::newRow("no start of its connection") << false << QStringList() << QString() << 9;
+    QTest::newRow("one sitting") << true << QStringList{"2026-01-02 08:00:05"} << QString() << 10;
     // Sent twice while the database was away: which one it took is known
     // only when they are stored.
-    QTest::newRow("two sittings") << true << QStringList{"2026-01-02 08:00:05", "2026-01-02 08:00:09"} << 10;
+    QTest::newRow("two sittings") << true << QStringList{"2026-01-02 08:00:05", "2026-01-02 08:00:09"} << QString()
+                                  << 10;
     // Its connection's starts were all refused.
-    QTest::newRow("no sitting left") << true << QStringList() << 10;
+    QTest::newRow("no sitting left") << true << QStringList() << QString() << 10;
+    // With the address its terminal sent from.
+    QTest::newRow("reconnected, with its address") << false << QStringList() << "127.0.0.2" << 11;
+    QTest::newRow("no sitting left, with its address") << true << QStringList() << "::1" << 11;
+    QTest::newRow("one sitting, with its address") << true << QStringList{"2026-01-02 08:00:05"} << "10.0.0.7" << 11;
 }
 
 void TestTerminalJournal::textsRoundTrip()
 {
     QFETCH(bool, ownStarts);
     QFETCH(QStringList, sittings);
+    QFETCH(QString, address);
     QFETCH(int, fields);
     QTemporaryDir dir;
     const QString path = dir.filePath("terminal_journal.txt");
@@ -244,6 +263,7 @@ void TestTerminalJournal::textsRoundTrip()
     record.answers = "1A;2B\n3%C\r";
     record.ownStarts = ownStarts;
     record.sittings = sittings;
+    record.address = address;
     {
         TerminalJournal journal;
         QVERIFY(journal.open(path));
@@ -270,6 +290,7 @@ void TestTerminalJournal::textsRoundTrip()
     QCOMPARE(pending[0].passed, false);
     QCOMPARE(pending[0].ownStarts, ownStarts);
     QCOMPARE(pending[0].sittings, sittings);
+    QCOMPARE(pending[0].address, address);
 }
 
 void TestTerminalJournal::laterWriteOfAnEntryWaits()

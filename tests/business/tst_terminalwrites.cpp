@@ -8,6 +8,7 @@
 #include "server/business/terminalwrites.h"
 #include "tests/support/testmain.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -128,6 +129,9 @@ private slots:
     void storedOnce_data();
     void storedOnce();
     void keptWhileTheDatabaseIsAway();
+    void seventeenStartsKeepTheSittingTaken();
+    void resetTakesItsPlace_data();
+    void resetTakesItsPlace();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,6 +238,111 @@ void TestTerminalWrites::keptWhileTheDatabaseIsAway()
     QCOMPARE(database.stored().size(), 1);
     QCOMPARE(told.lines().count("start 31"), 1);
     QVERIFY(!DatabaseStatus::instance()->isAway());
+}
+
+// Seventeen starts of one entry, a second apart, kept while the database is
+// away, then the result: the database takes the first start and refuses the
+// others (the entry is in the examination); the result still names the
+// sitting the first one began, past the bound on the sittings it keeps.
+void TestTerminalWrites::seventeenStartsKeepTheSittingTaken()
+{
+    const auto replayDb = std::make_shared<MySqlConnectionClient>();
+    std::mutex lock;
+    QString taken;
+    QList<Record> results;
+    TerminalWrites writes(*DatabaseStatus::instance(), [replayDb]() { return replayDb; },
+                          [&](MySqlConnectionClient *, const Record &record) {
+                              const std::lock_guard<std::mutex> locker(lock);
+                              if (record.kind == Record::Result) {
+                                  results << record;
+                                  return TerminalWrites::Written(Outcome::Stored, record.courseCode);
+                              }
+                              if (taken.isEmpty()) {
+                                  taken = record.time;
+                                  return TerminalWrites::Written(Outcome::Stored, QString());
+                              }
+                              TerminalWrites::Written repeated(Outcome::Refused, QString());
+                              repeated.repeated = true;
+                              return repeated;
+                          });
+    QDateTime clock(QDate(2026, 1, 2), QTime(8, 0, 0));
+    writes.setClock([&clock]() {
+        clock = clock.addSecs(1);
+        return clock.toString("yyyy-MM-dd hh:mm:ss");
+    });
+    QVERIFY(writes.openJournal(m_dir->filePath("terminal_journal.txt")));
+    DatabaseStatus::instance()->reportLost();
+    for (int start = 0; start < TerminalWrites::MAX_SITTINGS + 1; ++start) {
+        const quint64 token = writes.startArrived(TERMINAL, ENTRY, admitted());
+        writes.handlerStarting(TERMINAL, token);
+        writes.storeStart(Connection(), TERMINAL, ENTRY, admitted());
+    }
+    const quint64 token = writes.resultArrived(TERMINAL, sent(40), admitted());
+    writes.handlerStarting(TERMINAL, token);
+    writes.storeResult(Connection(), TERMINAL, sent(40), admitted());
+
+    DatabaseStatus::instance()->reportFound();
+    writes.startReplay();
+    QTRY_COMPARE_WITH_TIMEOUT(writes.pendingWrites(), 0, WAIT_MS);
+    writes.stopReplay();
+    const std::lock_guard<std::mutex> locker(lock);
+    QCOMPARE(taken, QString("2026-01-02 08:00:01"));
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results[0].ownStarts);
+    QCOMPARE(results[0].sittings.size(), TerminalWrites::MAX_SITTINGS);
+    QCOMPARE(results[0].sittings.first(), taken);
+}
+
+void TestTerminalWrites::resetTakesItsPlace_data()
+{
+    QTest::addColumn<bool>("earlierKept");
+    QTest::newRow("nothing of the entry kept") << false;
+    QTest::newRow("a start kept before it") << true;
+}
+
+// A reset takes its place among the writes of its entry: those after it wait
+// until the database was tried for it, one kept before it goes first, and
+// no store ever sees the reset.
+void TestTerminalWrites::resetTakesItsPlace()
+{
+    QFETCH(bool, earlierKept);
+    const auto terminalDb = std::make_shared<MySqlConnectionClient>();
+    const auto replayDb = std::make_shared<MySqlConnectionClient>();
+    FakeDatabase database;
+    TerminalWrites writes(*DatabaseStatus::instance(), [replayDb]() { return replayDb; }, database.store());
+    QVERIFY(writes.openJournal(m_dir->filePath("terminal_journal.txt")));
+    writes.startReplay();
+    if (earlierKept) {
+        const quint64 token = writes.startArrived(TERMINAL, ENTRY, admitted());
+        writes.handlerStarting(TERMINAL, token);
+        // No session: the replay's.
+        database.setDown(true);
+        writes.storeStart(Connection(), TERMINAL, ENTRY, admitted());
+        QTRY_VERIFY_WITH_TIMEOUT(!database.tries().isEmpty(), WAIT_MS);
+    }
+
+    const qint64 reset = writes.resetMade(ENTRY, QStringLiteral("02/01/2026 08:10:00"));
+    QVERIFY(reset > 0);
+    const quint64 token = writes.startArrived(TERMINAL + 1, ENTRY, admitted());
+    writes.handlerStarting(TERMINAL + 1, token);
+    writes.storeStart(terminalDb, TERMINAL + 1, ENTRY, admitted());
+    // Behind the reset, which is still held: not tried.
+    const int triedBefore = database.tries().size();
+    QCOMPARE(writes.pendingWrites(), earlierKept ? 3 : 2);
+
+    database.setDown(false);
+    DatabaseStatus::instance()->reportFound();
+    writes.resetDone(reset);
+    QTRY_COMPARE_WITH_TIMEOUT(writes.pendingWrites(), 0, WAIT_MS);
+    writes.stopReplay();
+    const QList<FakeDatabase::Try> tries = database.tries();
+    QCOMPARE(tries.size(), triedBefore + (earlierKept ? 2 : 1));
+    for (const FakeDatabase::Try &attempt : tries)
+        QCOMPARE(attempt.record.kind, Record::Start);
+    // In their order: the one kept before the reset first.
+    QCOMPARE(tries.last().record.connection, TERMINAL + 1);
+    if (earlierKept)
+        QCOMPARE(tries[tries.size() - 2].record.connection, TERMINAL);
 }
 
 ORV_TEST_MAIN_CORE(TestTerminalWrites)

@@ -8,7 +8,10 @@
 // and sealed with a checksum that verifies either way; a journal that cannot
 // be written, a row locked elsewhere and a cut network keep the result; an
 // old result never lands in a later sitting, and a result belongs to the
-// sitting its own connection began. A course code typed in another case or
+// sitting its own connection began. A start whose commit's reply was lost
+// counts as stored; a start repeated from a new connection changes nothing
+// for the result; a row that holds the kept result is sealed, or left when
+// its checksum fails. A course code typed in another case or
 // width, answers the database could not take as sent, and texts that would
 // break the log's lines are borne.
 
@@ -24,6 +27,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <signal.h>
@@ -68,6 +73,10 @@ private slots:
     void answersStoredWhatever_data();
     void answersStoredWhatever();
     void peerTextsKeepTheLogsLines();
+    void startWhoseCommitReplyWasLost();
+    void startRepeatedOnANewConnection();
+    void resultHeldWithoutItsSeal_data();
+    void resultHeldWithoutItsSeal();
 };
 
 void TestTerminalOutage::resultStoredAfterTheReturn()
@@ -577,6 +586,127 @@ void TestTerminalOutage::peerTextsKeepTheLogsLines()
     // A few hundred characters of the long one, not all of it.
     QVERIFY(log.contains("(60000 characters)"));
     QVERIFY2(log.size() < 16384, QByteArray::number(log.size()).constData());
+}
+
+// The start's statement commits and its reply is lost: the start is kept,
+// and its next try finds the entry in the examination with this very start,
+// stored; the result goes into that sitting.
+void TestTerminalOutage::startWhoseCommitReplyWasLost()
+{
+    const int entry = 34;
+    endServer();
+    QProcessEnvironment environment;
+    environment.insert("ORV_FAULT_POINT", "lose-commit@MySqlConnectionClient::updateContestStart");
+    QVERIFY(startServer(environment));
+    TestTerminal terminal;
+    admit(terminal, entry, false);
+    sendStart(terminal, entry);
+    sync(terminal);
+    QCOMPARE(entryField(entry, "TrangThai").toInt(), 1);
+    QVERIFY2(waitForLog("ran, and its reply is lost"), serverLog().constData());
+
+    sendResult(terminal, entry, 44);
+    sync(terminal);
+    QVERIFY(waitForState(entry, 2));
+    QVERIFY(waitForJournalDone());
+    QCOMPARE(entryField(entry, "DiemMoPhong").toInt(), 44);
+    QVERIFY(entryField(entry, "ThoiGianBatDauThi").toDateTime()
+            <= entryField(entry, "ThoiGianKetThucThi").toDateTime());
+    verifyChecksum(entry);
+    QVERIFY2(serverLog().contains("the start of entry 34 arrived at"), serverLog().constData());
+    QVERIFY2(!serverLog().contains("is not stored"), serverLog().constData());
+    endServer();
+}
+
+// The terminal reconnects from the same address and sends its start again,
+// twice, while the database is away, then its result: the repeated starts
+// are refused, each with a warning naming the entry, and the result goes
+// into the sitting its first connection began.
+void TestTerminalOutage::startRepeatedOnANewConnection()
+{
+    const int entry = 35;
+    TestTerminal first;
+    first.setSourceAddress("127.0.0.2");
+    admit(first, entry, true);
+    const QDateTime started = entryField(entry, "ThoiGianBatDauThi").toDateTime();
+    first.close();
+
+    TestTerminal again;
+    again.setSourceAddress("127.0.0.2");
+    connectTerminal(again);
+    stopDatabase();
+    // Its own second: not the sitting's start time.
+    QThread::msleep(1100);
+    sendStart(again, entry);
+    sendStart(again, entry);
+    sendResult(again, entry, 45);
+    sync(again);
+
+    startDatabase();
+    QVERIFY(waitForState(entry, 2));
+    QVERIFY(waitForJournalDone());
+    QCOMPARE(entryField(entry, "ThoiGianBatDauThi").toDateTime(), started);
+    QCOMPARE(entryField(entry, "DiemMoPhong").toInt(), 45);
+    QCOMPARE(entryField(entry, "ChiTietThi").toInt(), 1);
+    verifyChecksum(entry);
+    const QByteArray refused = "the start of entry 35 (course \"C1\", order number \"35\")";
+    QVERIFY2(waitForLog(refused), serverLog().constData());
+    QCOMPARE(serverLog().count(refused), 2);
+    QVERIFY2(!serverLog().contains("the result of entry 35 (course"), serverLog().constData());
+}
+
+void TestTerminalOutage::resultHeldWithoutItsSeal_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<bool>("sealed");
+    // As a try whose reply was lost, by a version that sealed the row in a
+    // second statement.
+    QTest::newRow("no checksum: sealed now") << 36 << QString() << true;
+    // Edited by hand since: its sheet shows it altered.
+    QTest::newRow("a checksum that fails: left") << 37 << QString(96, QChar('a')) << false;
+}
+
+// A row holds the result the journal still keeps (written here by hand, as
+// the server had written it): the record is done, the row sealed or, when
+// its checksum fails, left as it is.
+void TestTerminalOutage::resultHeldWithoutItsSeal()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, checksum);
+    QFETCH(bool, sealed);
+    endServer();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString start = now.addSecs(-600).toString(TIME_FORMAT);
+    const QString end = now.addSecs(-60).toString(TIME_FORMAT);
+    QSqlQuery row(admin());
+    row.prepare("UPDATE khoathi_thisinh SET TrangThai = 2, ThoiGianBatDauThi = :start, ThoiGianKetThucThi = :end, "
+                "DiemMoPhong = 41, DiemChuanMoPhong = 35, KetQuaMoPhong = 'DAT', TraLoiMoPhong = '1A;2B', "
+                "ChiTietThi = '1', CheckSumKQMP = :checksum WHERE ID = :id");
+    row.bindValue(":start", start);
+    row.bindValue(":end", end);
+    row.bindValue(":checksum", checksum.isEmpty() ? QVariant() : QVariant(checksum));
+    row.bindValue(":id", entry);
+    QVERIFY2(row.exec(), qPrintable(row.lastError().text()));
+    QFile file(m_folder->filePath("terminal_journal.txt"));
+    QVERIFY(file.open(QIODevice::Append));
+    const QByteArray line = "900000" + QByteArray::number(entry) + "\tRESULT\t" + QByteArray::number(entry)
+                            + "\tC1\t" + end.toUtf8() + "\t41\t35\t1\t1A;2B\n";
+    QCOMPARE(file.write(line), qint64(line.size()));
+    file.close();
+
+    QVERIFY(startServer());
+    QVERIFY(waitForJournalDone());
+    QCOMPARE(entryField(entry, "TrangThai").toInt(), 2);
+    QCOMPARE(entryField(entry, "ThoiGianKetThucThi").toDateTime().toString(TIME_FORMAT), end);
+    if (sealed) {
+        verifyChecksum(entry);
+        QVERIFY2(waitForLog("it is sealed now"), serverLog().constData());
+    } else {
+        QCOMPARE(entryField(entry, "CheckSumKQMP").toString(), checksum);
+        QVERIFY2(waitForLog("entry " + QByteArray::number(entry) + " in course \"C1\" holds the result"),
+                 serverLog().constData());
+    }
 }
 
 ORV_TEST_MAIN_CORE(TestTerminalOutage)

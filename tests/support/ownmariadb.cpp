@@ -1,9 +1,11 @@
 #include "tests/support/ownmariadb.h"
 
+#include "tests/support/workfolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
-#include <QTcpServer>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <pwd.h>
@@ -13,9 +15,7 @@ OwnMariaDb::OwnMariaDb() : OwnMariaDb(Options()) {}
 
 OwnMariaDb::OwnMariaDb(const Options &options) : m_options(options)
 {
-    QTcpServer probe;
-    if (probe.listen(QHostAddress::LocalHost, 0))
-        m_port = probe.serverPort();
+    m_port = WorkFolder::freePort();
 }
 
 OwnMariaDb::~OwnMariaDb()

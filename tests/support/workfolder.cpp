@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 WorkFolder::WorkFolder(const QString &suite) : WorkFolder(suite, Options()) {}
@@ -147,10 +148,22 @@ QByteArray WorkFolder::readFile(const QString &relative) const
 
 quint16 WorkFolder::freePort()
 {
+    // Below the range the system takes ports from for outgoing connections
+    // (32768 and up on Linux): a port it handed out for a probe could be
+    // taken by any client's connection (a terminal's, a database session's)
+    // before the server binds it, and the many suites and benches running
+    // beside each other open thousands. Picked at random, so that suites
+    // started together do not try the same ones.
+    const int first = 20000;
+    const int last = 32767;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const quint16 port = quint16(QRandomGenerator::global()->bounded(first, last + 1));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return probe.serverPort();
 }

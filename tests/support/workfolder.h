@@ -61,7 +61,8 @@ public:
     bool writeFile(const QString &relative, const QByteArray &bytes) const;
     QByteArray readFile(const QString &relative) const;
 
-    // A loopback TCP port nobody listens on at the time of the call.
+    // A TCP port nobody listens on at the time of the call, outside the
+    // range outgoing connections take theirs from.
     static quint16 freePort();
 
 private:

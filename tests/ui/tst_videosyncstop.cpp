@@ -32,14 +32,16 @@ namespace {
 
 // The stalled terminal left out because its wait ran out, as logged.
 std::atomic_int waitsRunOut{0};
-// Set before countWaitsRunOut is installed: the queue thread may log at once.
+// Set before the handler that reads it is installed: a thread that logs
+// at once must find it.
 std::atomic<QtMessageHandler> testHandler{nullptr};
 
 void countWaitsRunOut(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message.contains(QLatin1String("took none of its data")))
         ++waitsRunOut;
-    testHandler.load()(type, context, message);
+    if (const QtMessageHandler next = testHandler.load())
+        next(type, context, message);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui_mainwindow.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QStringList>
@@ -254,7 +255,7 @@ bool CandidateActions::resetContestant(const QString &comment)
     if (id == -1)
         return false;
     const int row = modelRowOf(id);
-    if (row >= 0 && m_businessController->resetContestantResult(id, row, comment)) {
+    if (row >= 0 && m_businessController->resetContestantResult(id, row, comment, QDateTime::currentDateTime())) {
         showNotice("Thông tin", "Thiết lập lại thông tin thành công");
         emit roomGridChanged();
         return true;
